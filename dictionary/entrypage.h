@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vombra {
+
+// The fixed text before every entry: styles (links, DIV, BODY, .zag, .line) and the script
+// function pod_cat(id), which shows or hides the element with that id. 927 bytes; it opens
+// the body but no div.
+std::string_view PageHeaderText();
+
+// "</div></body> </html>": closes the div that an entry opens.
+std::string_view PageFooterText();
+
+// Puts the entry's first currentHeadword.size() bytes (all of it when shorter) between
+// <B> and </B>. BoldHeadword("ABC rest", "ABC") -> "<B>ABC</B> rest".
+void BoldHeadword(std::string& entry, std::string_view currentHeadword);
+
+}  // namespace vombra

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "dictionary/linelist.h"
+
+namespace vombra {
+
+inline constexpr const char* kHistoryFilePath = "CFiles\\history.trv";
+inline constexpr int kHistoryLimit = 24;
+
+// The search box as the history rules see it: its item list (the history, item 0 the
+// newest), its edit text and its caret. Changing it from here never runs a search.
+class HistoryBox {
+public:
+    virtual ~HistoryBox() = default;
+
+    virtual int ItemCount() const = 0;
+    virtual std::string Item(int index) const = 0;
+    virtual void InsertFirstItem(std::string text) = 0;
+    virtual void AppendItem(std::string text) = 0;
+    virtual void DeleteItem(int index) = 0;
+    // The edit text becomes item 0.
+    virtual void SelectFirstItem() = 0;
+    // Caret after the last character of the edit text, nothing selected.
+    virtual void PutCaretAtEnd() = 0;
+};
+
+// A box without a window: a list, an edit text and a caret.
+class PlainHistoryBox final : public HistoryBox {
+public:
+    LineList items;
+    std::string editText;
+    int selectionStart = 0;
+    int selectionLength = 0;
+
+    int ItemCount() const override { return items.Count(); }
+    std::string Item(int index) const override { return items.Get(index); }
+    void InsertFirstItem(std::string text) override { items.Insert(0, std::move(text)); }
+    void AppendItem(std::string text) override { items.Append(std::move(text)); }
+    void DeleteItem(int index) override { items.Delete(index); }
+    void SelectFirstItem() override { editText = items.Get(0); }
+    void PutCaretAtEnd() override;
+};
+
+// Records the headword at the top of the history. An equal older item (SameHistoryEntry)
+// is removed instead of the oldest; otherwise a history that reaches 25 items loses item 24.
+void AddToHistory(HistoryBox& box, std::string_view currentHeadword);
+
+// Equal for the user's locale with case ignored: "Ёлка" and "ёЛКА" are the same entry.
+bool SameHistoryEntry(std::string_view a, std::string_view b);
+
+// Loads the history file into items when it exists as a file; otherwise saves items (empty
+// at start) there, which creates it.
+void LoadOrCreateHistory(LineList& items);
+void SaveHistory(const LineList& items);
+
+}  // namespace vombra
