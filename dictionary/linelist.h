@@ -47,8 +47,7 @@ private:
     };
 
     void CheckIndex(int index) const;
-    void AddBytes(std::string_view text, std::size_t position);
-    void AppendLinesOf(std::size_t textStart);
+    void CutIntoLines();
 
     std::string bytes_;
     std::vector<Span> spans_;

@@ -1,0 +1,29 @@
+#include "dictionary/headwords.h"
+
+#include <string>
+
+#include "dictionary/codepage.h"
+
+namespace vombra {
+
+int FindHeadword(const LineList& headwords, std::string_view text) {
+    std::string prefix(TrimText(text));
+    if (prefix.empty()) {
+        return -1;
+    }
+    AnsiUpperCase(prefix);
+    const int count = headwords.Count();
+    for (int row = 0; row < count; ++row) {
+        if (headwords.At(row).starts_with(prefix)) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+void LoadDictionaryFiles(LineList& headwords, LineList& entries) {
+    headwords.LoadFromFile(kHeadwordFilePath);
+    entries.LoadFromFile(kEntryFilePath);
+}
+
+}  // namespace vombra

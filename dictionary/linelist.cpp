@@ -1,0 +1,225 @@
+#include "dictionary/linelist.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+#include "dictionary/errors.h"
+#include "dictionary/filepath.h"
+
+namespace vombra {
+
+namespace {
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int descriptor)
+        : descriptor_(descriptor) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+        }
+    }
+    int Get() const { return descriptor_; }
+    int Release() { return std::exchange(descriptor_, -1); }
+
+private:
+    int descriptor_;
+};
+
+// Reads the whole file; a folder counts as a file that cannot be opened.
+std::string ReadWholeFile(const std::string& path) {
+    FileDescriptor file(::open(NativeFilePath(path).c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0) {
+        throw FileOpenError(path, errno);
+    }
+    struct stat status {};
+    if (::fstat(file.Get(), &status) != 0) {
+        throw FileOpenError(path, errno);
+    }
+    if (S_ISDIR(status.st_mode)) {
+        throw FileOpenError(path, EISDIR);
+    }
+    std::string bytes;
+    bytes.resize(S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) : 0);
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            // The file may have grown since fstat, or is not a regular file.
+            bytes.resize(bytes.size() + 65536);
+        }
+        const ssize_t got = ::read(file.Get(), bytes.data() + filled, bytes.size() - filled);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw FileOpenError(path, errno);
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
+bool WriteAll(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+std::string LineList::Get(int index) const {
+    return std::string(At(index));
+}
+
+std::string_view LineList::At(int index) const {
+    CheckIndex(index);
+    const Span& span = spans_[static_cast<std::size_t>(index)];
+    return std::string_view(bytes_).substr(span.start, span.length);
+}
+
+void LineList::Append(std::string text) {
+    Insert(Count(), std::move(text));
+}
+
+void LineList::Insert(int index, std::string text) {
+    if (index != Count()) {
+        CheckIndex(index);
+    }
+    const Span span{bytes_.size(), text.size()};
+    bytes_ += text;
+    spans_.insert(spans_.begin() + index, span);
+}
+
+void LineList::Delete(int index) {
+    CheckIndex(index);
+    unusedBytes_ += spans_[static_cast<std::size_t>(index)].length;
+    spans_.erase(spans_.begin() + index);
+    // A list that keeps changing (the history) must not keep every line it ever held.
+    if (unusedBytes_ > 4096 && unusedBytes_ > bytes_.size() / 2) {
+        *this = FromText(ToText());
+    }
+}
+
+void LineList::Clear() {
+    bytes_.clear();
+    spans_.clear();
+    unusedBytes_ = 0;
+}
+
+void LineList::LoadFromFile(const std::string& path) {
+    LineList loaded;
+    loaded.bytes_ = ReadWholeFile(path);
+    loaded.CutIntoLines();
+    *this = std::move(loaded);
+}
+
+void LineList::SaveToFile(const std::string& path) const {
+    const std::filesystem::path target(NativeFilePath(path));
+    struct stat status {};
+    const bool exists = ::stat(target.c_str(), &status) == 0;
+    if (exists && S_ISDIR(status.st_mode)) {
+        throw FileCreateError(path, EISDIR);
+    }
+    if (exists && ::access(target.c_str(), W_OK) != 0) {
+        throw FileCreateError(path, errno);
+    }
+
+    std::string temporary = target.string() + ".XXXXXX";
+    FileDescriptor file(::mkstemp(temporary.data()));
+    if (file.Get() < 0) {
+        throw FileCreateError(path, errno);
+    }
+    const auto discard = [&temporary] { ::unlink(temporary.c_str()); };
+    ::fchmod(file.Get(), exists ? (status.st_mode & 07777) : NewFileMode());
+
+    if (!WriteAll(file.Get(), ToText()) || ::fsync(file.Get()) != 0) {
+        discard();
+        throw StreamWriteError();
+    }
+    if (::close(file.Release()) != 0) {
+        discard();
+        throw StreamWriteError();
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        discard();
+        throw FileCreateError(path, error);
+    }
+}
+
+LineList LineList::FromText(std::string_view bytes) {
+    LineList list;
+    list.bytes_.assign(bytes);
+    list.CutIntoLines();
+    return list;
+}
+
+std::string LineList::ToText() const {
+    std::size_t size = 0;
+    for (const Span& span : spans_) {
+        size += span.length + 2;
+    }
+    std::string text;
+    text.reserve(size);
+    for (const Span& span : spans_) {
+        text.append(bytes_, span.start, span.length);
+        text += "\r\n";
+    }
+    return text;
+}
+
+void LineList::CheckIndex(int index) const {
+    if (index < 0 || index >= Count()) {
+        throw ListIndexError(index);
+    }
+}
+
+// Cuts bytes_ into lines in place: the spans point into the text as it was read.
+void LineList::CutIntoLines() {
+    spans_.clear();
+    unusedBytes_ = 0;
+    const char* const begin = bytes_.data();
+    const char* const end = begin + bytes_.size();
+    const char* position = begin;
+    while (position != end && *position != '\0') {
+        // strcspn stops at CR, LF or NUL; std::string keeps a NUL after its last byte.
+        const char* lineEnd = position + std::strcspn(position, "\r\n");
+        spans_.push_back(Span{static_cast<std::size_t>(position - begin),
+                              static_cast<std::size_t>(lineEnd - position)});
+        position = lineEnd;
+        if (position != end && *position == '\r') {
+            ++position;
+        }
+        if (position != end && *position == '\n') {
+            ++position;
+        }
+    }
+}
+
+}  // namespace vombra

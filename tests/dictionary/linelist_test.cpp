@@ -1,0 +1,207 @@
+#include "dictionary/linelist.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "dictionary/errors.h"
+#include "tests/dictionary/temporaryfolder.h"
+
+namespace vombra {
+namespace {
+
+std::vector<std::string> Lines(const LineList& list) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < list.Count(); ++i) {
+        lines.push_back(list.Get(i));
+    }
+    return lines;
+}
+
+struct ReadCase {
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+
+class LineFileReading : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(LineFileReading, CutsTheTextIntoLines) {
+    EXPECT_EQ(Lines(LineList::FromText(GetParam().bytes)), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineBreaks, LineFileReading,
+    testing::Values(ReadCase{"a\r\nb\r\n", {"a", "b"}}, ReadCase{"a\r\nb", {"a", "b"}},
+                    ReadCase{"a\nb", {"a", "b"}}, ReadCase{"a\rb", {"a", "b"}},
+                    ReadCase{"a\n\rb", {"a", "", "b"}}, ReadCase{"a\r\r\nb", {"a", "", "b"}},
+                    ReadCase{"", {}}, ReadCase{"\r\n", {""}}, ReadCase{"\r\n\r\n", {"", ""}},
+                    ReadCase{std::string("a\0b\r\nc", 6), {"a"}},
+                    ReadCase{std::string("\0a", 2), {}}, ReadCase{" \ta b\t \r\n", {" \ta b\t "}},
+                    ReadCase{"\xEF\xBB\xBFx\x80\xFF\x01", {"\xEF\xBB\xBFx\x80\xFF\x01"}}));
+
+TEST(LineFileWriting, EndsEveryLineWithCrLf) {
+    LineList list;
+    EXPECT_EQ(list.ToText(), "");
+    list.Append("a");
+    list.Append("");
+    list.Append("b");
+    EXPECT_EQ(list.ToText(), "a\r\n\r\nb\r\n");
+}
+
+TEST(LineListEditing, InsertsDeletesAndReportsBadIndexes) {
+    LineList list = LineList::FromText("b\nd");
+    list.Insert(0, "a");
+    list.Insert(2, "c");
+    list.Insert(4, "e");
+    EXPECT_EQ(Lines(list), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+    list.Delete(4);
+    list.Delete(0);
+    EXPECT_EQ(Lines(list), (std::vector<std::string>{"b", "c", "d"}));
+
+    for (int bad : {-1, 3}) {
+        try {
+            list.Get(bad);
+            FAIL() << bad;
+        } catch (const ListIndexError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "List index out of bounds (" + std::to_string(bad) + ")");
+        }
+        EXPECT_THROW(list.Delete(bad), ListIndexError);
+    }
+    EXPECT_THROW(list.Insert(4, "x"), ListIndexError);
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(LineListEditing, ManyChangesKeepTheLines) {
+    LineList list;
+    for (int i = 0; i < 5000; ++i) {
+        list.Insert(0, "line " + std::to_string(i));
+        if (list.Count() > 24) {
+            list.Delete(24);
+        }
+    }
+    ASSERT_EQ(list.Count(), 24);
+    EXPECT_EQ(list.Get(0), "line 4999");
+    EXPECT_EQ(list.Get(23), "line 4976");
+}
+
+class LineFileOnDisk : public testing::Test {
+protected:
+    TemporaryFolder folder;
+};
+
+TEST_F(LineFileOnDisk, SavesAndLoadsTheSameLines) {
+    LineList list = LineList::FromText("\xC0\xC1\xC2\r\n\r\n  x  ");
+    list.SaveToFile("saved.txt");
+    EXPECT_EQ(folder.Read("saved.txt"), "\xC0\xC1\xC2\r\n\r\n  x  \r\n");
+    LineList loaded = LineList::FromText("old");
+    loaded.LoadFromFile("saved.txt");
+    EXPECT_EQ(Lines(loaded), Lines(list));
+}
+
+TEST_F(LineFileOnDisk, SavingReplacesTheFileWholeAndLeavesNoTemporaryFile) {
+    folder.Write("history.txt", "one\r\ntwo\r\nthree\r\n");
+    LineList::FromText("new").SaveToFile("history.txt");
+    EXPECT_EQ(folder.Read("history.txt"), "new\r\n");
+    EXPECT_EQ(folder.FileNames(), std::vector<std::string>{"history.txt"});
+    LineList().SaveToFile("history.txt");
+    EXPECT_EQ(folder.Read("history.txt"), "");
+}
+
+TEST_F(LineFileOnDisk, BackslashSeparatesFolders) {
+    std::filesystem::create_directory("CFiles");
+    LineList::FromText("a").SaveToFile("CFiles\\history.trv");
+    EXPECT_EQ(folder.Read("CFiles/history.trv"), "a\r\n");
+    LineList loaded;
+    loaded.LoadFromFile("CFiles\\history.trv");
+    EXPECT_EQ(loaded.Get(0), "a");
+}
+
+struct FailureCase {
+    const char* name;
+    std::string path;
+    std::string expectedText;
+};
+
+TEST_F(LineFileOnDisk, LoadFailuresNameTheFullPathAndLeaveTheListAlone) {
+    std::filesystem::create_directory("folder");
+    const std::string cwd = std::filesystem::current_path().string();
+    const std::vector<FailureCase> cases = {
+        {"missing file", "missing.txt",
+         "Cannot open file \"" + cwd + "/missing.txt\". No such file or directory"},
+        {"missing folder", "nowhere\\x.txt",
+         "Cannot open file \"" + cwd + "/nowhere/x.txt\". No such file or directory"},
+        {"folder", "folder", "Cannot open file \"" + cwd + "/folder\". Is a directory"},
+    };
+    for (const FailureCase& failure : cases) {
+        LineList list = LineList::FromText("kept");
+        try {
+            list.LoadFromFile(failure.path);
+            ADD_FAILURE() << failure.name;
+        } catch (const FileOpenError& error) {
+            EXPECT_EQ(std::string(error.what()), failure.expectedText) << failure.name;
+        }
+        EXPECT_EQ(Lines(list), std::vector<std::string>{"kept"}) << failure.name;
+    }
+}
+
+TEST_F(LineFileOnDisk, SaveFailuresNameTheTargetAndKeepTheOldFile) {
+    std::filesystem::create_directory("folder");
+    const std::string cwd = std::filesystem::current_path().string();
+    const std::vector<FailureCase> cases = {
+        {"missing folder", "CFiles\\history.trv",
+         "Cannot create file \"" + cwd + "/CFiles/history.trv\". No such file or directory"},
+        {"folder", "folder", "Cannot create file \"" + cwd + "/folder\". Is a directory"},
+    };
+    for (const FailureCase& failure : cases) {
+        try {
+            LineList::FromText("x").SaveToFile(failure.path);
+            ADD_FAILURE() << failure.name;
+        } catch (const FileCreateError& error) {
+            EXPECT_EQ(std::string(error.what()), failure.expectedText) << failure.name;
+        }
+    }
+    EXPECT_EQ(folder.FileNames(), std::vector<std::string>{"folder"});
+}
+
+TEST_F(LineFileOnDisk, AFailedWriteKeepsTheOldFile) {
+    folder.Write("history.txt", "old\r\n");
+    // A file size limit makes the write fail part way, as a full disk does.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit small = previous;
+    small.rlim_cur = 16;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    try {
+        LineList::FromText(std::string(100, 'n')).SaveToFile("history.txt");
+        ADD_FAILURE() << "the save reported success";
+    } catch (const StreamWriteError& error) {
+        EXPECT_STREQ(error.what(), "Stream write error");
+    }
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    EXPECT_EQ(folder.Read("history.txt"), "old\r\n");
+    EXPECT_EQ(folder.FileNames(), std::vector<std::string>{"history.txt"});
+}
+
+TEST_F(LineFileOnDisk, ReadsHugeLinesAndEveryByte) {
+    std::string bytes(100 * 1024 * 1024, 'x');
+    bytes[5] = '\x80';
+    bytes[6] = '\xFF';
+    folder.Write("huge.txt", bytes);
+    LineList list;
+    list.LoadFromFile("huge.txt");
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.At(0).size(), bytes.size());
+    EXPECT_EQ(list.At(0).substr(4, 4), "x\x80\xFFx");
+}
+
+}  // namespace
+}  // namespace vombra
