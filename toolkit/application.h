@@ -29,13 +29,34 @@ public:
     static void ProcessMessages();
 };
 
+// The title that a program file of this name gives: the name up to its first dot, the first
+// letter kept, every later letter lower-cased. "VOMBRA.exe" -> "Vombra", "vombra" -> "vombra".
+QString TitleFromFileName(const QString& fileName);
+
 // The text with a full stop added, unless it is empty or its last character's code is at
 // most that of the full stop: "Grid index out of range" -> "Grid index out of range.",
 // "List index out of bounds (3)" stays.
 std::string ReportText(std::string_view text);
 
 // Runs a handler for Qt: an exception it raises is reported and goes no further, so none
-// ever crosses Qt's event machinery.
+// ever crosses Qt's event machinery. Exceptions that are not std::exception are reported
+// with a generic text.
 void Guarded(const std::function<void()>& handler) noexcept;
+
+// The title of the report of an error that escaped the creation of the main window.
+inline constexpr const char* kCreationErrorTitle = "Application Error";
+
+// The text of that report: "Exception <class> in module <program file> at <address>.", a line
+// break, and the error's text with a full stop added unless it ends in one. The class is
+// Error::ClassName() for our errors and "Exception" for others; the address is where our
+// error was raised (0 for others), in hexadecimal digits of the pointer's width.
+QString CreationErrorText(const std::exception& error);
+
+// Reports an error that escaped the creation of the main window under kCreationErrorTitle,
+// through the same sink as ShowException, and returns the program's exit code, 1:
+//     try { ...create the main window... } catch (const std::exception& e) {
+//         return ReportCreationError(e); }
+int ReportCreationError(const std::exception& error);
+int ReportCreationError();  // for a thrown object that is not a std::exception
 
 }  // namespace vombra

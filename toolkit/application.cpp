@@ -1,0 +1,139 @@
+#include "toolkit/application.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <utility>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "dictionary/errors.h"
+
+namespace vombra {
+
+namespace {
+
+constexpr char kFullStop = '.';
+constexpr char kUnknownErrorText[] = "An unexpected error occurred";
+
+Application::ReportSink& CustomSink() {
+    static Application::ReportSink sink;
+    return sink;
+}
+
+QString ProgramFileName() {
+    if (QCoreApplication::instance() == nullptr) {
+        return {};
+    }
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+}
+
+// Message boxes need a widget application; without one (a tool, or a failure before the
+// application object exists) the report goes to the standard error stream.
+void ShowMessageBox(const QString& title, const QString& text) {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(title), qUtf8Printable(text));
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+void Report(const QString& title, const QString& text) {
+    if (CustomSink()) {
+        CustomSink()(title, text);
+    } else {
+        ShowMessageBox(title, text);
+    }
+}
+
+QString AddressText(const void* address) {
+    constexpr int kDigits = static_cast<int>(sizeof(void*) * 2);
+    return QStringLiteral("%1")
+        .arg(reinterpret_cast<std::uintptr_t>(address), kDigits, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+}  // namespace
+
+QString TitleFromFileName(const QString& fileName) {
+    const QString name = fileName.section(QLatin1Char('.'), 0, 0);
+    if (name.isEmpty()) {
+        return name;
+    }
+    return name.left(1) + name.mid(1).toLower();
+}
+
+QString Application::Title() {
+    return TitleFromFileName(ProgramFileName());
+}
+
+void Application::ShowException(const std::exception& error) {
+    Report(Title(), QString::fromStdString(ReportText(error.what())));
+}
+
+void Application::SetReportSink(ReportSink sink) {
+    CustomSink() = std::move(sink);
+}
+
+void Application::ProcessMessages() {
+    // processEvents handles what is pending when it is called, posted events included, and
+    // returns without waiting for more.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+std::string ReportText(std::string_view text) {
+    std::string report(text);
+    if (!report.empty() && static_cast<unsigned char>(report.back()) > kFullStop) {
+        report += kFullStop;
+    }
+    return report;
+}
+
+void Guarded(const std::function<void()>& handler) noexcept {
+    try {
+        try {
+            handler();
+        } catch (const std::exception& error) {
+            Application::ShowException(error);
+        } catch (...) {
+            Application::ShowException(Error(kUnknownErrorText));
+        }
+    } catch (...) {
+        // The report itself failed (out of memory, a failing sink): nothing is left to show
+        // it with, and it must not reach Qt.
+        std::fputs("Vombra: an error could not be reported\n", stderr);
+    }
+}
+
+QString CreationErrorText(const std::exception& error) {
+    const auto* ourError = dynamic_cast<const Error*>(&error);
+    const QString className = ourError != nullptr ? QString::fromUtf8(ourError->ClassName())
+                                                  : QStringLiteral("Exception");
+    const void* address = ourError != nullptr ? ourError->Address() : nullptr;
+    QString text = QString::fromStdString(error.what());
+    if (!text.endsWith(QLatin1Char(kFullStop))) {
+        text += QLatin1Char(kFullStop);
+    }
+    return QStringLiteral("Exception %1 in module %2 at %3.\n%4")
+        .arg(className, ProgramFileName(), AddressText(address), text);
+}
+
+int ReportCreationError(const std::exception& error) {
+    try {
+        Report(QString::fromUtf8(kCreationErrorTitle), CreationErrorText(error));
+    } catch (...) {
+        std::fprintf(stderr, "%s: %s\n", kCreationErrorTitle, error.what());
+    }
+    return 1;
+}
+
+int ReportCreationError() {
+    return ReportCreationError(std::runtime_error(kUnknownErrorText));
+}
+
+}  // namespace vombra
