@@ -47,12 +47,14 @@ std::string ReadWholeFile(const std::string& path) {
     if (S_ISDIR(status.st_mode)) {
         throw FileOpenError(path, EISDIR);
     }
+    // One byte more than the file holds, so that the read that finds the end needs no
+    // larger buffer.
     std::string bytes;
-    bytes.resize(S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) : 0);
+    bytes.resize(S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) + 1 : 0);
     std::size_t filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
-            // The file may have grown since fstat, or is not a regular file.
+            // The file has grown since fstat, or is not a regular file.
             bytes.resize(bytes.size() + 65536);
         }
         const ssize_t got = ::read(file.Get(), bytes.data() + filled, bytes.size() - filled);
