@@ -1,0 +1,170 @@
+#include "toolkit/timer.h"
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+
+#include "toolkit/application.h"
+
+namespace vombra {
+
+namespace {
+
+constexpr int kLongInterval = 60'000;
+
+// Lets some time pass while events are processed.
+void Spin(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+}  // namespace
+
+class TimerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void EnablingAnEnabledTimerKeepsItsCountdown();
+    void DisablingAndEnablingStartsANewCountdown();
+    void ANewIntervalStartsANewCountdownOnlyWhenEnabled();
+    void IntervalAndEnabledAreProperties();
+    void AnIntervalOfZeroNeverRuns();
+    void AFailingHandlerIsReportedAndTheTimerGoesOn();
+    void AHandlerMayDisableOrDeleteItsTimer();
+
+private:
+    std::vector<QString> reports_;
+};
+
+void TimerTest::init() {
+    reports_.clear();
+    Application::SetReportSink(
+        [this](const QString&, const QString& text) { reports_.push_back(text); });
+}
+
+void TimerTest::cleanup() {
+    Application::SetReportSink({});
+}
+
+void TimerTest::EnablingAnEnabledTimerKeepsItsCountdown() {
+    TTimer timer;
+    timer.SetInterval(kLongInterval);
+    timer.SetEnabled(true);
+    Spin(30);
+    const int before = timer.RemainingTime();
+    timer.SetEnabled(true);
+    QVERIFY(timer.Enabled());
+    QVERIFY(timer.RemainingTime() <= before);
+    QVERIFY(timer.RemainingTime() < kLongInterval - 20);
+}
+
+void TimerTest::DisablingAndEnablingStartsANewCountdown() {
+    TTimer timer;
+    timer.SetInterval(kLongInterval);
+    timer.SetEnabled(true);
+    Spin(30);
+    const int before = timer.RemainingTime();
+    timer.SetEnabled(false);
+    QVERIFY(!timer.Enabled());
+    QCOMPARE(timer.RemainingTime(), -1);
+    timer.SetEnabled(true);
+    QVERIFY(timer.RemainingTime() > before);
+}
+
+void TimerTest::ANewIntervalStartsANewCountdownOnlyWhenEnabled() {
+    TTimer timer;
+    timer.SetInterval(kLongInterval);
+    QCOMPARE(timer.RemainingTime(), -1);
+    timer.SetEnabled(true);
+    Spin(30);
+    const int before = timer.RemainingTime();
+    timer.SetInterval(kLongInterval + 1);
+    QVERIFY(timer.RemainingTime() > before);
+    timer.SetEnabled(false);
+    timer.SetInterval(kLongInterval);
+    QCOMPARE(timer.RemainingTime(), -1);
+}
+
+void TimerTest::IntervalAndEnabledAreProperties() {
+    TTimer timer;
+    QCOMPARE(timer.Interval(), 1000);
+    QVERIFY(!timer.Enabled());
+    QVERIFY(timer.setProperty("interval", 300));
+    QVERIFY(timer.setProperty("enabled", true));
+    QCOMPARE(timer.Interval(), 300);
+    QVERIFY(timer.Enabled());
+    QVERIFY(timer.RemainingTime() >= 0);
+}
+
+void TimerTest::AnIntervalOfZeroNeverRuns() {
+    TTimer timer;
+    int runs = 0;
+    timer.SetOnTimer([&runs] { ++runs; });
+    timer.SetInterval(0);
+    timer.SetEnabled(true);
+    QVERIFY(timer.Enabled());
+    QCOMPARE(timer.RemainingTime(), -1);
+    Spin(10);
+    QCOMPARE(runs, 0);
+}
+
+void TimerTest::AFailingHandlerIsReportedAndTheTimerGoesOn() {
+    TTimer timer;
+    QEventLoop loop;
+    int runs = 0;
+    timer.SetOnTimer([&] {
+        if (++runs == 2) {
+            loop.quit();
+        }
+        throw std::runtime_error("Timer failed");
+    });
+    timer.SetInterval(1);
+    timer.SetEnabled(true);
+    loop.exec();
+    QCOMPARE(runs, 2);
+    QCOMPARE(reports_, (std::vector<QString>{"Timer failed.", "Timer failed."}));
+    QVERIFY(timer.Enabled());
+}
+
+void TimerTest::AHandlerMayDisableOrDeleteItsTimer() {
+    QEventLoop loop;
+    int oneShotRuns = 0;
+    TTimer oneShot;
+    auto doomed = std::make_unique<TTimer>();
+    const auto quitWhenBothRan = [&] {
+        if (oneShotRuns > 0 && doomed == nullptr) {
+            loop.quit();
+        }
+    };
+    oneShot.SetInterval(1);
+    oneShot.SetOnTimer([&] {
+        ++oneShotRuns;
+        oneShot.SetEnabled(false);
+        quitWhenBothRan();
+    });
+    oneShot.SetEnabled(true);
+    doomed->SetInterval(1);
+    doomed->SetOnTimer([&] {
+        doomed.reset();
+        quitWhenBothRan();
+    });
+    doomed->SetEnabled(true);
+    loop.exec();
+    QCOMPARE(oneShotRuns, 1);
+    QVERIFY(!oneShot.Enabled());
+    QCOMPARE(oneShot.RemainingTime(), -1);
+    QVERIFY(reports_.empty());
+}
+
+}  // namespace vombra
+
+QTEST_GUILESS_MAIN(vombra::TimerTest)
+#include "timer_qtest.moc"
