@@ -1,0 +1,116 @@
+#include "tools/mkdict/dictionarywriter.h"
+
+#include <array>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "dictionary/headwords.h"
+
+namespace vombra {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PendingFile {
+    fs::path target;
+    fs::path temporary;
+    const LineList& lines;
+};
+
+// The dictionary's own file names, as the program looks for them.
+fs::path FileNameOf(const char* dictionaryPath) {
+    return fs::path(dictionaryPath).filename();
+}
+
+// Each line is written with CR LF after it.
+std::uintmax_t FileSizeOf(const LineList& lines) {
+    std::uintmax_t size = 0;
+    for (int index = 0; index < lines.Count(); ++index) {
+        size += lines.At(index).size() + 2;
+    }
+    return size;
+}
+
+void RemoveQuietly(const fs::path& path) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+}
+
+void Rename(const fs::path& from, const fs::path& to) {
+    std::error_code error;
+    fs::rename(from, to, error);
+    if (error) {
+        throw FileCreateError(to.string(), error.value());
+    }
+}
+
+// Puts the new headword file and entry file in place as a pair: the old headword file is kept
+// aside until the entry file has been renamed too, so that a failure between the two renames
+// restores it instead of leaving headwords that do not match the entries.
+void ReplacePair(const PendingFile& headwords, const PendingFile& entries) {
+    const fs::path kept = headwords.target.parent_path() / ".Synonyms.ogl.old";
+    std::error_code error;
+    const bool hadHeadwords = fs::exists(headwords.target, error);
+    if (hadHeadwords) {
+        Rename(headwords.target, kept);
+    }
+    try {
+        Rename(headwords.temporary, headwords.target);
+        Rename(entries.temporary, entries.target);
+    } catch (...) {
+        if (hadHeadwords) {
+            fs::rename(kept, headwords.target, error);
+        } else {
+            RemoveQuietly(headwords.target);
+        }
+        throw;
+    }
+    RemoveQuietly(kept);
+}
+
+}  // namespace
+
+FolderCreateError::FolderCreateError(const std::string& path, int systemError)
+    : Error("Cannot create folder \"" + FullPathForMessage(path) + "\". " +
+            SystemErrorText(systemError)) {}
+
+const char* FolderCreateError::ClassName() const {
+    return "FolderCreateError";
+}
+
+std::uintmax_t WriteDictionaryPair(const std::string& folder, const LineList& headwords,
+                                   const LineList& entries) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) {
+        throw FolderCreateError(folder, error.value());
+    }
+    const fs::path base(folder);
+    const std::array<PendingFile, 2> files{{
+        {base / FileNameOf(kHeadwordFilePath), base / ".Synonyms.ogl.part", headwords},
+        {base / FileNameOf(kEntryFilePath), base / ".Synonyms.uvs.part", entries},
+    }};
+    for (const PendingFile& file : files) {
+        if (fs::is_directory(file.target, error)) {
+            throw FileCreateError(file.target.string(), EISDIR);
+        }
+    }
+    std::uintmax_t bytesWritten = 0;
+    try {
+        for (const PendingFile& file : files) {
+            file.lines.SaveToFile(file.temporary.string());
+            bytesWritten += FileSizeOf(file.lines);
+        }
+        ReplacePair(files[0], files[1]);
+    } catch (...) {
+        for (const PendingFile& file : files) {
+            RemoveQuietly(file.temporary);
+        }
+        throw;
+    }
+    return bytesWritten;
+}
+
+}  // namespace vombra

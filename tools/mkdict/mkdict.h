@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "tools/mkdict/dictionarybuilder.h"
+
+namespace vombra {
+
+struct ConversionOptions {
+    std::string thesaurusPath;
+    std::string outputFolder;
+    std::string locale;  // empty: taken from the thesaurus' file name
+};
+
+struct ConversionSummary {
+    DictionaryStatistics statistics;
+    std::uintmax_t bytesWritten = 0;
+    double seconds = 0;
+};
+
+// Reads the thesaurus, builds the dictionary and writes its pair of files into the output
+// folder. Any failure raises its Error before a file of the pair is replaced.
+ConversionSummary ConvertThesaurus(const ConversionOptions& options);
+
+// The locale that a MyThes file name declares: "th_ru_RU_v2.dat" -> "ru_RU",
+// "/x/th_en_US_v2.dat" -> "en_US"; "" (the root collation) when it declares none.
+std::string LocaleOfThesaurusFile(std::string_view path);
+
+// "11023 headwords, 1 entry merged, 0 words transliterated, 0 headwords dropped,
+// 6032717 bytes written in 0.41 s"
+std::string SummaryLine(const ConversionSummary& summary);
+
+}  // namespace vombra
