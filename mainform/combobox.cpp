@@ -1,0 +1,96 @@
+#include "mainform/combobox.h"
+
+#include <QLineEdit>
+
+#include "dictionary/codepage.h"
+#include "dictionary/errors.h"
+
+namespace vombra {
+
+namespace {
+
+QString FromAnsi(std::string_view text) {
+    return QString::fromStdU16String(AnsiToUtf16(text));
+}
+
+std::string ToAnsi(const QString& text) {
+    return Utf16ToAnsi(text.toStdU16String());
+}
+
+}  // namespace
+
+TComboBox::TComboBox(QWidget* parent)
+    : QComboBox(parent) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    setMaxVisibleItems(25);
+}
+
+LineList TComboBox::Items() const {
+    LineList items;
+    for (int index = 0; index < count(); ++index) {
+        items.Append(ItemBytes(index));
+    }
+    return items;
+}
+
+void TComboBox::SetItems(const LineList& items) {
+    const QString text = currentText();
+    clear();
+    QStringList texts;
+    texts.reserve(items.Count());
+    for (int index = 0; index < items.Count(); ++index) {
+        texts.append(FromAnsi(items.At(index)));
+    }
+    addItems(texts);
+    setEditText(text);
+}
+
+std::string TComboBox::ItemBytes(int index) const {
+    if (index < 0 || index >= count()) {
+        throw ListIndexError(index);
+    }
+    return ToAnsi(itemText(index));
+}
+
+// Qt makes the first item of an empty list current and shows it in the edit field; a program
+// change of the list must leave the edit text alone.
+void TComboBox::InsertItemBytes(int index, const std::string& text) {
+    if (index < 0 || index > count()) {
+        throw ListIndexError(index);
+    }
+    const QString editText = currentText();
+    insertItem(index, FromAnsi(text));
+    setEditText(editText);
+}
+
+void TComboBox::DeleteItem(int index) {
+    if (index < 0 || index >= count()) {
+        throw ListIndexError(index);
+    }
+    const QString editText = currentText();
+    removeItem(index);
+    setEditText(editText);
+}
+
+void TComboBox::SetTextBytes(const std::string& text) {
+    setEditText(FromAnsi(text));
+}
+
+std::string TComboBox::TextBytes() const {
+    return ToAnsi(currentText());
+}
+
+void ComboHistoryBox::SelectFirstItem() {
+    box_.setCurrentIndex(0);
+    box_.setEditText(box_.itemText(0));
+}
+
+void ComboHistoryBox::PutCaretAtEnd() {
+    QLineEdit* edit = box_.lineEdit();
+    edit->deselect();
+    edit->setCursorPosition(static_cast<int>(edit->text().size()));
+}
+
+}  // namespace vombra

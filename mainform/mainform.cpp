@@ -1,0 +1,174 @@
+#include "mainform/mainform.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QUrl>
+
+#include "dictionary/codepage.h"
+#include "dictionary/entrypage.h"
+#include "dictionary/errors.h"
+#include "dictionary/headwords.h"
+#include "dictionary/history.h"
+#include "mainform/search.h"
+#include "toolkit/application.h"
+
+namespace vombra {
+
+TForm1* Form1 = nullptr;
+std::unique_ptr<LineList> Headwords;
+std::unique_ptr<LineList> Entries;
+std::string PageHeader;
+std::string PageFooter;
+std::string CurrentHeadword;
+bool FormShown = false;
+
+namespace {
+
+constexpr int kLeftPanelWidth = 233;
+constexpr int kEntryPaneWidth = 525;
+constexpr QSize kSmallestOuterSize(400, 300);
+
+QString ActiveControlName(const QWidget* form) {
+    const QWidget* focus = form->focusWidget();
+    while (focus && focus->objectName().isEmpty()) {
+        focus = focus->parentWidget();
+    }
+    return focus ? focus->objectName() : QString();
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent) {
+    setupUi(this);
+    Splitter1->setSizes({kLeftPanelWidth, kEntryPaneWidth});
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->handle(1)->setCursor(Qt::SizeHorCursor);
+    StringGrid1->Model().SetOnSelectCell([this](int column, int row, bool& canSelect) {
+        StringGrid1SelectCell(column, row, canSelect);
+    });
+    connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this,
+            [this] { Guarded([this] { ComboBox1Change(); }); });
+    connect(ComboBox1, &QComboBox::activated, this,
+            [this] { Guarded([this] { ComboBox1Change(); }); });
+    connect(qApp, &QGuiApplication::commitDataRequest, this,
+            [this] { Guarded([this] { SaveHistoryOnQuit(); }); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this,
+            [this] { Guarded([this] { SaveHistoryOnQuit(); }); });
+    ComboBox1->setFocus();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::ShowMainWindow() {
+    Guarded([this] { FormShow(); });
+    CentreOnScreen();
+    show();
+}
+
+void TForm1::FormShow() {
+    PageFooter = PageFooterText();
+    PageHeader = PageHeaderText();
+    Headwords = std::make_unique<LineList>();
+    Entries = std::make_unique<LineList>();
+    LineList history = ComboBox1->Items();
+    try {
+        LoadOrCreateHistory(history);
+    } catch (const FileOpenError&) {
+        // A history that exists but could not be read must not be overwritten at close.
+        historyUnread_ = true;
+        throw;
+    }
+    ComboBox1->SetItems(history);
+    ShowHtml("", *Emb);
+    LoadDictionary();
+    FormShown = true;
+}
+
+// The history is saved even when the save fails part way or cannot be made: the error is
+// reported and the window closes all the same, so that the user is never kept in it.
+void TForm1::FormClose() {
+    closeHandled_ = true;
+    if (!historyUnread_) {
+        SaveHistory(ComboBox1->Items());
+    }
+    Headwords.reset();
+    Entries.reset();
+}
+
+void TForm1::StringGrid1SelectCell(int /*column*/, int row, bool& /*canSelect*/) {
+    CurrentHeadword = Headwords->Get(row);
+    std::string entry = Entries->Get(row);
+    BoldHeadword(entry, CurrentHeadword);
+    if (FormShown && ActiveControlName(this) == "StringGrid1") {
+        ComboBox1->SetTextBytes("");
+    }
+    ShowHtml(PageHeader + entry + PageFooter, *Emb);
+}
+
+void TForm1::ComboBox1Change() {
+    const int row = FindHeadword(*Headwords, ComboBox1->TextBytes());
+    if (row >= 0) {
+        CenterGridRow(StringGrid1->Model(), row);
+    }
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The smallest size counts the frame, which is known once the window is on the screen.
+    const QSize frame = frameGeometry().size() - size();
+    setMinimumSize(kSmallestOuterSize - frame);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    Guarded([this] { FormClose(); });
+    event->accept();
+}
+
+void TForm1::CentreOnScreen() {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QSize outer = frameGeometry().size();
+    move(screen.left() + std::max(0, (screen.width() - outer.width()) / 2),
+         screen.top() + std::max(0, (screen.height() - outer.height()) / 2));
+}
+
+// The desktop session ends or the application quits without the window being closed: the
+// history of this run is kept all the same.
+void TForm1::SaveHistoryOnQuit() {
+    if (!closeHandled_ && !historyUnread_ && Headwords) {
+        closeHandled_ = true;
+        SaveHistory(ComboBox1->Items());
+    }
+}
+
+void LoadDictionary() {
+    LoadDictionaryFiles(*Headwords, *Entries);
+    TStringGrid& grid = *Form1->StringGrid1;
+    grid.SetRowCount(Headwords->Count());
+    for (int row = 0; row < Headwords->Count(); ++row) {
+        grid.SetCell(row, Headwords->Get(row));
+    }
+    // Row 0 is current already, and moving to the current row runs nothing: the detour
+    // through row 1 makes the grid show row 0's entry.
+    grid.SetRow(1);
+    grid.SetRow(0);
+}
+
+void ShowHtml(const std::string& html, TWebBrowser& browser) {
+    if (!browser.HasDocument()) {
+        browser.Navigate(QUrl("about:blank"));
+    }
+    browser.WaitForDocument();
+    browser.WritePage(QString::fromStdU16String(AnsiToUtf16(html)));
+}
+
+void FinalizeMainForm() {
+    CurrentHeadword.clear();
+    PageFooter.clear();
+    PageHeader.clear();
+}
+
+}  // namespace vombra

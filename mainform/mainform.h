@@ -1,0 +1,63 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QWidget>
+
+#include "dictionary/linelist.h"
+#include "ui_mainform.h"
+
+namespace vombra {
+
+// The main window: the search box and the headword grid on the left, the entry of the
+// selected headword on the right. Its components come from mainform.ui and are reached by
+// their names (Form1->StringGrid1, Form1->Emb, ...); it holds nothing else.
+class TForm1 : public QWidget, public Ui::TForm1 {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Runs the start-up (FormShow), then centres the window on the primary screen and shows
+    // it; a start-up failure is reported and the window is shown all the same.
+    void ShowMainWindow();
+
+    void FormShow();
+    void FormClose();
+    void StringGrid1SelectCell(int column, int row, bool& canSelect);
+    void ComboBox1Change();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CentreOnScreen();
+    void SaveHistoryOnQuit();
+
+    bool closeHandled_ = false;
+    bool historyUnread_ = false;
+};
+
+// The state of the main window's unit.
+extern TForm1* Form1;
+extern std::unique_ptr<LineList> Headwords;
+extern std::unique_ptr<LineList> Entries;
+extern std::string PageHeader;
+extern std::string PageFooter;
+extern std::string CurrentHeadword;
+extern bool FormShown;
+
+// Loads both dictionary files, fills the grid and shows the entry of row 0.
+void LoadDictionary();
+
+// Writes a page (Windows-1251 bytes) into the browser, replacing the page shown. Without a
+// document yet, it loads an empty one first and waits for it, at most 30 seconds.
+void ShowHtml(const std::string& html, TWebBrowser& browser);
+
+// The unit's finalisation, after the message loop has ended.
+void FinalizeMainForm();
+
+}  // namespace vombra

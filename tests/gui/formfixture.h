@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "mainform/mainform.h"
+#include "toolkit/application.h"
+
+namespace vombra {
+
+// A working folder with a dictionary and a history, and the real main window started in it.
+// The reports that the application would show are collected instead.
+class FormFixture {
+public:
+    struct Files {
+        std::string headwords;
+        std::string entries;
+        bool cfiles = true;
+        std::string history;
+        bool writeHistory = false;
+        bool writeHeadwords = true;
+        bool writeEntries = true;
+    };
+
+    explicit FormFixture(const Files& files)
+        : previous_(QDir::currentPath()) {
+        QDir::setCurrent(folder_.path());
+        std::filesystem::create_directory("Synonyms");
+        if (files.cfiles) {
+            std::filesystem::create_directory("CFiles");
+        }
+        if (files.writeHeadwords) {
+            Write("Synonyms/Synonyms.ogl", files.headwords);
+        }
+        if (files.writeEntries) {
+            Write("Synonyms/Synonyms.uvs", files.entries);
+        }
+        if (files.writeHistory) {
+            Write("CFiles/history.trv", files.history);
+        }
+        Application::SetReportSink(
+            [this](const QString&, const QString& text) { reports.push_back(text); });
+        form_ = new TForm1();
+        Form1 = form_;
+        form_->resize(772, 496);
+    }
+
+    FormFixture(const FormFixture&) = delete;
+    FormFixture& operator=(const FormFixture&) = delete;
+
+    ~FormFixture() {
+        delete form_;
+        Form1 = nullptr;
+        Headwords.reset();
+        Entries.reset();
+        FormShown = false;
+        FinalizeMainForm();
+        Application::SetReportSink(nullptr);
+        QDir::setCurrent(previous_);
+    }
+
+    TForm1& Form() { return *form_; }
+
+    // Shows the window and waits until the start-up's pages are in the pane.
+    void Start(int expectedPages = 3) {
+        QSignalSpy written(form_->Emb, &TWebBrowser::pageWritten);
+        form_->ShowMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(form_));
+        while (written.count() < expectedPages && written.wait(10000)) {
+        }
+        QCOMPARE(written.count(), expectedPages);
+    }
+
+    // Runs the action and waits for the page that it writes.
+    template <typename Action>
+    void ExpectPage(Action action) {
+        QSignalSpy written(form_->Emb, &TWebBrowser::pageWritten);
+        action();
+        if (written.isEmpty()) {
+            QVERIFY(written.wait(10000));
+        }
+    }
+
+    // The body of the page shown, as the engine has it.
+    QString BodyHtml() {
+        QString html;
+        QEventLoop loop;
+        form_->Emb->page()->runJavaScript("document.body ? document.body.innerHTML : ''",
+                                          [&](const QVariant& result) {
+                                              html = result.toString();
+                                              loop.quit();
+                                          });
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return html;
+    }
+
+    std::string Read(const std::string& name) const {
+        std::ifstream file(name, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << file.rdbuf();
+        return bytes.str();
+    }
+
+    static void Write(const std::string& name, const std::string& bytes) {
+        std::ofstream(name, std::ios::binary) << bytes;
+    }
+
+    std::string FullPath(const std::string& name) const {
+        return std::filesystem::absolute(name).lexically_normal().string();
+    }
+
+    std::vector<QString> reports;
+
+private:
+    QString previous_;
+    QTemporaryDir folder_;
+    TForm1* form_ = nullptr;
+};
+
+}  // namespace vombra
