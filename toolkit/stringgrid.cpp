@@ -1,0 +1,248 @@
+#include "toolkit/stringgrid.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPen>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "dictionary/codepage.h"
+#include "toolkit/application.h"
+
+namespace vombra {
+
+namespace {
+
+constexpr int kFrameWidth = 2;
+
+// The grid's key for a Qt key, with whether Ctrl is held; false for a key the grid leaves
+// to others (Alt and Meta combinations belong to menus and the window).
+bool GridKeyFor(const QKeyEvent& event, GridKey& key, bool& control) {
+    if (event.modifiers() & (Qt::AltModifier | Qt::MetaModifier)) {
+        return false;
+    }
+    switch (event.key()) {
+        case Qt::Key_Up:
+            key = GridKey::Up;
+            break;
+        case Qt::Key_Down:
+            key = GridKey::Down;
+            break;
+        case Qt::Key_PageUp:
+            key = GridKey::PageUp;
+            break;
+        case Qt::Key_PageDown:
+            key = GridKey::PageDown;
+            break;
+        case Qt::Key_Home:
+            key = GridKey::Home;
+            break;
+        case Qt::Key_End:
+            key = GridKey::End;
+            break;
+        case Qt::Key_Left:
+            key = GridKey::Left;
+            break;
+        case Qt::Key_Right:
+            key = GridKey::Right;
+            break;
+        default:
+            return false;
+    }
+    control = (event.modifiers() & Qt::ControlModifier) != 0;
+    return true;
+}
+
+}  // namespace
+
+TStringGrid::TStringGrid(QWidget* parent)
+    : QAbstractScrollArea(parent) {
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(kFrameWidth);
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setBackgroundRole(QPalette::Base);
+
+    // The scroll bar moves the view only; a wheel turn over it moves the current row, as
+    // anywhere else over the grid.
+    verticalScrollBar()->installEventFilter(this);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (!syncingScrollBar_) {
+            model_.SetTopRow(value);
+        }
+    });
+
+    autoScrollTimer_.setInterval(kAutoScrollInterval);
+    connect(&autoScrollTimer_, &QTimer::timeout, this,
+            [this] { RunInput([this] { model_.AutoScrollStep(); }); });
+
+    model_.SetOnChange([this] { ModelChanged(); });
+    model_.SetHeight(height());
+}
+
+QRect TStringGrid::RowRect(int row) const {
+    return QRect(0, (row - model_.TopRow()) * model_.RowPitch(), kColumnWidth,
+                 model_.DefaultRowHeight());
+}
+
+void TStringGrid::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), palette().color(QPalette::Base));
+    const int viewportHeight = viewport()->height();
+    // Top to bottom, so that each row covers the lower part of the one before.
+    for (int row = model_.TopRow(); row <= model_.LastRow(); ++row) {
+        const QRect cell = RowRect(row);
+        if (cell.top() >= viewportHeight) {
+            break;
+        }
+        PaintCell(painter, row, cell);
+    }
+    if (hasFocus()) {
+        PaintFocusRect(painter);
+    }
+}
+
+void TStringGrid::PaintCell(QPainter& painter, int row, const QRect& cell) const {
+    const bool current = row == model_.Row();
+    painter.fillRect(cell, palette().color(current ? QPalette::Highlight : QPalette::Base));
+    painter.setPen(palette().color(current ? QPalette::HighlightedText : QPalette::Text));
+    painter.setClipRect(cell);
+    const QString text = QString::fromStdU16String(AnsiToUtf16(model_.Cell(row)));
+    painter.drawText(cell.adjusted(kTextOffset, kTextOffset, 0, 0),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    painter.setClipping(false);
+}
+
+// Around the part of the current cell that the next row leaves visible.
+void TStringGrid::PaintFocusRect(QPainter& painter) const {
+    QRect cell = RowRect(model_.Row());
+    if (model_.Row() < model_.LastRow()) {
+        cell.setHeight(model_.RowPitch());
+    }
+    painter.setPen(QPen(palette().color(QPalette::HighlightedText), 1, Qt::DotLine));
+    painter.drawRect(cell.adjusted(0, 0, -1, -1));
+}
+
+void TStringGrid::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    model_.SetHeight(height());
+}
+
+void TStringGrid::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void TStringGrid::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+void TStringGrid::keyPressEvent(QKeyEvent* event) {
+    GridKey key;
+    bool control = false;
+    if (!GridKeyFor(*event, key, control)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    RunInput([this, key, control] { model_.PressKey(key, control); });
+}
+
+void TStringGrid::wheelEvent(QWheelEvent* event) {
+    const int delta = event->angleDelta().y();
+    if (delta == 0) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    RunInput([this, delta] { model_.Wheel(delta); });
+}
+
+void TStringGrid::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    PressAt(event->position().toPoint().y());
+}
+
+// A double click's second press selects like the first.
+void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event);
+}
+
+void TStringGrid::mouseMoveEvent(QMouseEvent* event) {
+    if (!model_.Dragging()) {
+        return;
+    }
+    if (!(event->buttons() & Qt::LeftButton)) {
+        EndDrag();  // the release went elsewhere
+        return;
+    }
+    const int y = event->position().toPoint().y();
+    RunInput([this, y] { model_.MouseDrag(y); });
+}
+
+void TStringGrid::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        EndDrag();
+    }
+}
+
+bool TStringGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == verticalScrollBar() && event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+// The focus comes first: the selection handler may ask which control is active.
+void TStringGrid::PressAt(int y) {
+    setFocus(Qt::MouseFocusReason);
+    RunInput([this, y] { model_.MousePress(y); });
+    if (model_.Dragging()) {
+        autoScrollTimer_.start();
+    }
+}
+
+// A failure ends the drag before it is reported: the report's message box takes the
+// button's release, and the grid must not go on selecting behind it.
+void TStringGrid::RunInput(const std::function<void()>& input) {
+    Guarded([this, &input] {
+        try {
+            input();
+        } catch (...) {
+            EndDrag();
+            throw;
+        }
+    });
+}
+
+void TStringGrid::EndDrag() {
+    autoScrollTimer_.stop();
+    model_.MouseRelease();
+}
+
+void TStringGrid::ModelChanged() {
+    SyncScrollBar();
+    viewport()->update();
+}
+
+void TStringGrid::SyncScrollBar() {
+    QScrollBar* bar = verticalScrollBar();
+    syncingScrollBar_ = true;
+    bar->setRange(0, model_.MaxTopRow());
+    bar->setPageStep(model_.VisibleRowCount());
+    bar->setSingleStep(1);
+    bar->setValue(model_.TopRow());
+    syncingScrollBar_ = false;
+}
+
+}  // namespace vombra
