@@ -57,7 +57,7 @@ TEST_F(EntryComposerTest, FoldsRussianAntonymLinesAndGroupsAfterTheThird) {
     EXPECT_NE(entry.find(folded(u"антоним", 1) + "<div>" + Utf16ToAnsi(u"хороший")),
               std::string::npos);
     EXPECT_NE(entry.find(folded(u"связанный термин", 2)), std::string::npos);
-    EXPECT_NE(entry.find(folded(u"синоним", 3) + "<div>" + Utf16ToAnsi(u"негодный")),
+    EXPECT_NE(entry.find(folded(u"синоним: негодный", 3) + "<div>" + Utf16ToAnsi(u"негодный")),
               std::string::npos);
 }
 
@@ -91,11 +91,23 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"NoLabel", {u"", {u"fit"}}, u"W<div><div>fit</div>"}),
     [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
-TEST_F(EntryComposerTest, LeavesOutLabelsWithoutWordsAndLabelsFoldsWithoutOne) {
-    const std::string entry =
-        Compose("W", {{u"(adj)", {}}, {u"", {u"a"}}, {u"", {u"b"}}, {u"", {u"c"}}, {u"", {u"d"}}});
-    EXPECT_EQ(entry.find("adj"), std::string::npos);
-    EXPECT_NE(entry.find("pod_cat('id1')\">\x85</span>"), std::string::npos) << entry;
+// Folded groups after the third show their first words, so that a list of "adj" labels
+// still tells the meanings apart.
+TEST_F(EntryComposerTest, LabelsFoldedGroupsWithTheirFirstWords) {
+    const MeaningGroup shown{u"(adj)", {u"a"}};
+    const std::string entry = Compose(
+        "W", {shown,
+              shown,
+              {u"(adj)", {}},
+              shown,
+              {u"(adj)", {u"bad (antonym)", u"b", u"c (similar term)", u"d (generic term)", u"e"}},
+              {u"(adj)", {u"x (related term)", u"y", u"z"}},
+              {u"", {u"only (antonym)"}}});
+    // The label without words neither shows nor counts among the three shown groups.
+    EXPECT_EQ(Occurrences(entry, "<div class=\"zag\">adj</div><div>a</div>"), 3) << entry;
+    EXPECT_NE(entry.find("pod_cat('id1')\">adj: b, e, c\x85</span>"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("pod_cat('id3')\">adj: y, z</span>"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("pod_cat('id5')\">\x85</span>"), std::string::npos) << entry;
 }
 
 TEST_F(EntryComposerTest, CountsTransliteratedWords) {

@@ -11,6 +11,7 @@ namespace vombra {
 namespace {
 
 constexpr int kShownGroups = 3;
+constexpr int kPreviewWords = 3;
 constexpr std::u16string_view kLabelOfUnlabelledFold = u"\u2026";
 
 // The order in which a group lists its kinds of terms.
@@ -83,17 +84,21 @@ std::string EntryComposer::Compose(std::string_view headword,
     html_ += u"<div>";
     int shownGroups = 0;
     bool first = true;
+    bool previousFolded = false;
     for (const MeaningGroup& meaning : meanings) {
         if (meaning.words.empty()) {
             continue;  // a label alone says nothing
         }
         const Group group = Classify(meaning);
-        if (!first) {
+        const bool folded = group.folded || shownGroups == kShownGroups;
+        // A blank line between groups, but folded labels stay together as a list.
+        if (!first && !(folded && previousFolded)) {
             html_ += u"<br>";
         }
         first = false;
-        if (group.folded || shownGroups == kShownGroups) {
-            OpenFold(group.label.empty() ? kLabelOfUnlabelledFold : group.label);
+        previousFolded = folded;
+        if (folded) {
+            OpenFold(group.folded ? group.label : LabelWithPreview(group));
             AppendGroupBody(group);
             html_ += u"</div>";
             continue;
@@ -146,6 +151,26 @@ std::u16string EntryComposer::Fitted(std::u16string_view text) {
     return fitted;
 }
 
+// A folded ordinary group is told from its neighbours by its first words:
+// "adj: estimable, honorable, respectable…".
+std::u16string EntryComposer::LabelWithPreview(const Group& group) {
+    std::u16string label = group.label;
+    int previewed = 0;
+    for (std::size_t index = 0; index < group.sections.size(); ++index) {
+        if (IsFoldedKind(static_cast<TermKind>(index))) {
+            continue;  // an antonym would read as a synonym here
+        }
+        for (const std::u16string& word : group.sections[index].words) {
+            if (previewed == kPreviewWords) {
+                return label + u"…";
+            }
+            label += previewed++ == 0 ? (label.empty() ? u"" : u": ") : u", ";
+            label += word;
+        }
+    }
+    return label;
+}
+
 void EntryComposer::AppendGroupBody(const Group& group) {
     for (std::size_t index = 0; index < group.sections.size(); ++index) {
         const Group::Section& section = group.sections[index];
@@ -169,6 +194,9 @@ void EntryComposer::AppendGroupBody(const Group& group) {
 
 // A clickable label, then the opened block that it shows and hides; the caller closes it.
 void EntryComposer::OpenFold(std::u16string_view label) {
+    if (label.empty()) {
+        label = kLabelOfUnlabelledFold;
+    }
     const std::string id = "id" + std::to_string(nextId_++);
     AppendAscii(html_, "<div><span class=\"line\" onclick=\"pod_cat('" + id + "')\">");
     AppendText(label);

@@ -37,6 +37,7 @@ private:
 
     Group Classify(const MeaningGroup& meaning);
     std::u16string Fitted(std::u16string_view text);
+    static std::u16string LabelWithPreview(const Group& group);
     void AppendGroupBody(const Group& group);
     void OpenFold(std::u16string_view label);
     void AppendWords(const std::vector<std::u16string>& words);
