@@ -406,14 +406,12 @@ void AboutTest::TheDialogIsCentredOverTheMainWindow() {
 
 void AboutTest::ClosingReleasesTheDialogAfterItsModalRun() {
     QPointer<TAbout> opened;
-    QSignalSpy* rejected = nullptr;
+    int rejections = 0;
     WhileOpen([&](TAbout& dialog) {
         opened = &dialog;
-        rejected = new QSignalSpy(&dialog, &QDialog::rejected);
+        connect(&dialog, &QDialog::rejected, this, [&rejections] { ++rejections; });
     });
-    const std::unique_ptr<QSignalSpy> rejectedOwner(rejected);
-    QVERIFY(rejected != nullptr);
-    QCOMPARE(rejected->count(), 1);
+    QCOMPARE(rejections, 1);
     QVERIFY2(opened != nullptr, "released by the event loop, not inside the modal run");
     QVERIFY(!opened->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
