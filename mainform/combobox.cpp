@@ -1,9 +1,12 @@
 #include "mainform/combobox.h"
 
+#include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "dictionary/codepage.h"
 #include "dictionary/errors.h"
+#include "mainform/mainform.h"
 
 namespace vombra {
 
@@ -25,6 +28,49 @@ TComboBox::TComboBox(QWidget* parent)
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
     setMaxVisibleItems(25);
+    lineEdit()->installEventFilter(this);
+}
+
+bool TComboBox::WheelNotification(const QWheelEvent& /*event*/) {
+    GiveFocus(Form1->Emb);
+    return true;
+}
+
+bool TComboBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lineEdit() && IsDroppedKey(event)) {
+        return true;
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+void TComboBox::keyPressEvent(QKeyEvent* event) {
+    if (!IsDroppedKey(event)) {
+        QComboBox::keyPressEvent(event);
+    }
+}
+
+void TComboBox::keyReleaseEvent(QKeyEvent* event) {
+    if (!IsDroppedKey(event)) {
+        QComboBox::keyReleaseEvent(event);
+    }
+}
+
+// Turns that the window's routing does not take (the box without the focus) must not step
+// through the history either.
+void TComboBox::wheelEvent(QWheelEvent* event) {
+    event->ignore();
+}
+
+bool TComboBox::IsDroppedKey(const QEvent* event) const {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) {
+        return false;
+    }
+    if (view()->isVisible()) {
+        return false;
+    }
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Return ||
+           key == Qt::Key_Enter;
 }
 
 LineList TComboBox::Items() const {

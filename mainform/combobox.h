@@ -3,6 +3,7 @@
 #include <QComboBox>
 
 #include "dictionary/history.h"
+#include "toolkit/controls.h"
 
 namespace vombra {
 
@@ -10,11 +11,17 @@ namespace vombra {
 // inserts the typed text on Return and never completes it from the list, so the text is
 // exactly what the user typed. Its item operations keep the edit text as it is, as a
 // program change of the list should.
-class TComboBox : public QComboBox {
+//
+// While its list is closed, Up and Down (and Return) never reach it, so they neither step
+// through the items nor run a search; a wheel turn anywhere in the window while it has the
+// focus only hands the focus to the entry pane.
+class TComboBox : public QComboBox, public WheelNotificationTarget {
     Q_OBJECT
 
 public:
     explicit TComboBox(QWidget* parent = nullptr);
+
+    bool WheelNotification(const QWheelEvent& event) override;
 
     // Items as Windows-1251 byte strings.
     LineList Items() const;
@@ -26,6 +33,16 @@ public:
     // Sets the edit text; runs no search.
     void SetTextBytes(const std::string& text);
     std::string TextBytes() const;
+
+protected:
+    // Every key of the box and of its edit field passes here first.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    bool IsDroppedKey(const QEvent* event) const;
 };
 
 // The search box as the history rules see it.

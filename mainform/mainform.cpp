@@ -13,6 +13,7 @@
 #include "dictionary/history.h"
 #include "mainform/search.h"
 #include "toolkit/application.h"
+#include "toolkit/controls.h"
 
 namespace vombra {
 
@@ -30,14 +31,6 @@ constexpr int kLeftPanelWidth = 233;
 constexpr int kEntryPaneWidth = 525;
 constexpr QSize kSmallestOuterSize(400, 300);
 
-QString ActiveControlName(const QWidget* form) {
-    const QWidget* focus = form->focusWidget();
-    while (focus && focus->objectName().isEmpty()) {
-        focus = focus->parentWidget();
-    }
-    return focus ? focus->objectName() : QString();
-}
-
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
@@ -47,6 +40,7 @@ TForm1::TForm1(QWidget* parent)
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
     Splitter1->handle(1)->setCursor(Qt::SizeHorCursor);
+    InstallWheelRouting(this);
     StringGrid1->Model().SetOnSelectCell([this](int column, int row, bool& canSelect) {
         StringGrid1SelectCell(column, row, canSelect);
     });
@@ -103,10 +97,15 @@ void TForm1::StringGrid1SelectCell(int /*column*/, int row, bool& /*canSelect*/)
     CurrentHeadword = Headwords->Get(row);
     std::string entry = Entries->Get(row);
     BoldHeadword(entry, CurrentHeadword);
-    if (FormShown && ActiveControlName(this) == "StringGrid1") {
+    if (FormShown && ActiveControlName() == "StringGrid1") {
         ComboBox1->SetTextBytes("");
     }
     ShowHtml(PageHeader + entry + PageFooter, *Emb);
+}
+
+QString TForm1::ActiveControlName() const {
+    const QWidget* control = ActiveControl(this);
+    return control ? control->objectName() : QString();
 }
 
 void TForm1::ComboBox1Change() {

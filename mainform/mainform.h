@@ -34,6 +34,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The component name of the window's active control; empty when there is none.
+    QString ActiveControlName() const;
     void CentreOnScreen();
     void SaveHistoryOnQuit();
 
