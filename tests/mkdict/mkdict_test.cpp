@@ -88,6 +88,14 @@ TEST(ConvertThesaurus, WritesADictionaryThatTheSearchFinds) {
     }
 }
 
+// Only a locale asked for on the command line must be known; MyThes names many languages.
+TEST(ConvertThesaurus, SortsByTheRootCollationWhenTheFileNamesAnUnknownLanguage) {
+    const ScratchFolder folder;
+    folder.Write("th_xx_XX_v2.dat", "UTF-8\nb|0\na|0\n");
+    ConvertThesaurus({folder.Path("th_xx_XX_v2.dat"), folder.Path(), ""});
+    EXPECT_EQ(folder.Read("Synonyms.ogl"), "A\r\nB\r\n");
+}
+
 TEST(ConvertThesaurus, MakesAUsableRussianDictionary) {
     const std::string thesaurus = std::string(VOMBRA_MYTHES_FOLDER) + "/th_ru_RU_v2.dat";
     if (!std::filesystem::exists(thesaurus)) {
@@ -125,6 +133,16 @@ TEST_F(FailedConversion, OfABadThesaurusWritesNothing) {
 
 TEST_F(FailedConversion, OfAMissingThesaurusWritesNothing) {
     EXPECT_THROW(ConvertThesaurus({folder_.Path("th_xx.dat"), folder_.Path(), ""}), FileOpenError);
+    ExpectOldPairAlone({});
+}
+
+TEST_F(FailedConversion, OfAnUnknownLocaleWritesNothing) {
+    try {
+        ConvertThesaurus({FixturePath("sample.dat"), folder_.Path(), "klingon"});
+        FAIL() << "no error";
+    } catch (const LocaleError& error) {
+        EXPECT_STREQ(error.what(), "Unknown locale \"klingon\"");
+    }
     ExpectOldPairAlone({});
 }
 

@@ -117,6 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{
             "HugeCount", "UTF-8\nable|99999999999999999999\n",
             "line 2: expected an entry line \"word|count\", found \"able|99999999999999999999\""},
+        BadInput{"LongLineQuotedInWholeCharacters", "UTF-8\n" + std::string(59, 'a') + "жжж\n",
+                 "line 2: expected an entry line \"word|count\", found \"" + std::string(59, 'a') +
+                     "...\""},
         BadInput{"NoBar", "UTF-8\nable\n",
                  "line 2: expected an entry line \"word|count\", found \"able\""},
         BadInput{"NotTheDeclaredEncoding", "UTF-8\nable|1\n(adj)|\xFF\xFE\n",

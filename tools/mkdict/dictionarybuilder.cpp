@@ -27,7 +27,7 @@ public:
         : fitter_(fitter)
         , statistics_(statistics) {}
 
-    void Add(const ThesaurusEntry& entry) {
+    void Add(ThesaurusEntry&& entry) {
         std::u16string headword = entry.headword;
         const bool transliterated = fitter_.Transliterate(headword);
         if (!IsWritableHeadword(headword)) {
@@ -41,14 +41,14 @@ public:
         AnsiUpperCase(stored);
         const auto [found, isNew] = indexOf_.try_emplace(stored, entries_.size());
         if (isNew) {
-            entries_.push_back(MergedEntry{std::move(stored), entry.meanings});
+            entries_.push_back(MergedEntry{std::move(stored), std::move(entry.meanings)});
             return;
         }
         ++statistics_.mergedEntries;
         std::vector<MeaningGroup>& meanings = entries_[found->second].meanings;
-        for (const MeaningGroup& meaning : entry.meanings) {
+        for (MeaningGroup& meaning : entry.meanings) {
             if (std::find(meanings.begin(), meanings.end(), meaning) == meanings.end()) {
-                meanings.push_back(meaning);
+                meanings.push_back(std::move(meaning));
             }
         }
     }
@@ -66,6 +66,16 @@ private:
     std::vector<MergedEntry> entries_;
     std::unordered_map<std::string, std::size_t> indexOf_;
 };
+
+std::unique_ptr<icu::Collator> CollatorFor(const std::string& locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> collator(
+        icu::Collator::createInstance(icu::Locale(locale.c_str()), status));
+    if (U_FAILURE(status) || !collator) {
+        throw Error("ICU has no collation for the locale \"" + locale + "\"");
+    }
+    return collator;
+}
 
 std::string SortKey(const icu::Collator& collator, std::string_view headword) {
     const std::u16string text = AnsiToUtf16(headword);
@@ -85,12 +95,7 @@ std::string SortKey(const icu::Collator& collator, std::string_view headword) {
 // Indices of the entries in the locale's dictionary order.
 std::vector<std::size_t> DictionaryOrder(const std::vector<MergedEntry>& entries,
                                          const std::string& locale) {
-    UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<icu::Collator> collator(
-        icu::Collator::createInstance(icu::Locale(locale.c_str()), status));
-    if (U_FAILURE(status) || !collator) {
-        throw Error("ICU has no collation for the locale \"" + locale + "\"");
-    }
+    const std::unique_ptr<icu::Collator> collator = CollatorFor(locale);
     std::vector<std::string> keys;
     keys.reserve(entries.size());
     for (const MergedEntry& entry : entries) {
@@ -110,14 +115,24 @@ std::vector<std::size_t> DictionaryOrder(const std::vector<MergedEntry>& entries
 
 }  // namespace
 
-BuiltDictionary BuildDictionary(const Thesaurus& thesaurus, const std::string& locale) {
+bool HasCollation(const std::string& locale) {
+    if (locale.empty()) {
+        return true;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale known = CollatorFor(locale)->getLocale(ULOC_VALID_LOCALE, status);
+    return U_SUCCESS(status) && !std::string_view(known.getName()).empty();
+}
+
+BuiltDictionary BuildDictionary(Thesaurus thesaurus, const std::string& locale) {
     BuiltDictionary dictionary;
     DictionaryStatistics& statistics = dictionary.statistics;
     CodePageFitter fitter;
     EntryMerger merger(fitter, statistics);
-    for (const ThesaurusEntry& entry : thesaurus.entries) {
-        merger.Add(entry);
+    for (ThesaurusEntry& entry : thesaurus.entries) {
+        merger.Add(std::move(entry));
     }
+    thesaurus.entries.clear();
     std::vector<MergedEntry>& entries = merger.Entries();
     EntryComposer composer(fitter);
     for (const std::size_t index : DictionaryOrder(entries, locale)) {

@@ -30,6 +30,10 @@ struct BuiltDictionary {
 // - A headword that stays outside the code page after transliteration, or that holds '<' or
 //   '&' (an entry starts with the headword's raw bytes, which HTML would not show as they
 //   are), is dropped with its entry.
-BuiltDictionary BuildDictionary(const Thesaurus& thesaurus, const std::string& locale);
+BuiltDictionary BuildDictionary(Thesaurus thesaurus, const std::string& locale);
+
+// Whether ICU knows the locale or a language it falls back to: "ru_RU", "en", "" (the root
+// collation) yes; "klingon" no.
+bool HasCollation(const std::string& locale);
 
 }  // namespace vombra

@@ -17,8 +17,18 @@ std::string Counted(std::uintmax_t count, const char* singular, const char* plur
 
 }  // namespace
 
+LocaleError::LocaleError(const std::string& locale)
+    : Error("Unknown locale \"" + locale + "\"") {}
+
+const char* LocaleError::ClassName() const {
+    return "LocaleError";
+}
+
 ConversionSummary ConvertThesaurus(const ConversionOptions& options) {
     const auto start = std::chrono::steady_clock::now();
+    if (!HasCollation(options.locale)) {
+        throw LocaleError(options.locale);
+    }
     const std::string locale =
         options.locale.empty() ? LocaleOfThesaurusFile(options.thesaurusPath) : options.locale;
     ConversionSummary summary;

@@ -8,6 +8,13 @@
 
 namespace vombra {
 
+// "Unknown locale "%s"": a locale that was asked for and that ICU does not know.
+class LocaleError : public Error {
+public:
+    explicit LocaleError(const std::string& locale);
+    const char* ClassName() const override;
+};
+
 struct ConversionOptions {
     std::string thesaurusPath;
     std::string outputFolder;
@@ -21,7 +28,8 @@ struct ConversionSummary {
 };
 
 // Reads the thesaurus, builds the dictionary and writes its pair of files into the output
-// folder. Any failure raises its Error before a file of the pair is replaced.
+// folder. Any failure raises its Error before a file of the pair is replaced; a locale that
+// only the file name declares falls back to the root collation when ICU does not know it.
 ConversionSummary ConvertThesaurus(const ConversionOptions& options);
 
 // The locale that a MyThes file name declares: "th_ru_RU_v2.dat" -> "ru_RU",

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 
 namespace vombra {
 
@@ -22,7 +21,11 @@ constexpr std::size_t kQuotedTextLimit = 60;
 std::string Quoted(std::string_view text) {
     std::string quoted = "\"";
     if (text.size() > kQuotedTextLimit) {
-        quoted.append(text.substr(0, kQuotedTextLimit)).append("...");
+        std::size_t cut = kQuotedTextLimit;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+            --cut;  // not inside a UTF-8 character
+        }
+        quoted.append(text.substr(0, cut)).append("...");
     } else {
         quoted.append(text);
     }
@@ -255,16 +258,20 @@ Thesaurus ReadThesaurus(const std::string& path) {
     if (std::filesystem::is_directory(path, ignored)) {
         throw FileOpenError(path, EISDIR);
     }
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) {
         throw FileOpenError(path, errno);
     }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (file.bad()) {
+    const std::streamoff size = file.tellg();
+    if (size < 0) {
+        throw FileOpenError(path, ESPIPE);  // a pipe or device, not a file
+    }
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    file.seekg(0);
+    if (!file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
         throw FileOpenError(path, errno);
     }
-    return ParseThesaurus(bytes.view(), std::filesystem::path(path).filename().string());
+    return ParseThesaurus(bytes, std::filesystem::path(path).filename().string());
 }
 
 Thesaurus ParseThesaurus(std::string_view bytes, const std::string& fileName) {
