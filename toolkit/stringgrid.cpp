@@ -92,17 +92,22 @@ QRect TStringGrid::RowRect(int row) const {
 void TStringGrid::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     painter.fillRect(event->rect(), palette().color(QPalette::Base));
+    // Decoding a text can fail only when the code page's converter is missing.
+    Guarded([this, &painter] { PaintRows(painter); });
+    if (hasFocus()) {
+        PaintFocusRect(painter);
+    }
+}
+
+// Top to bottom, so that each row covers the lower part of the one before.
+void TStringGrid::PaintRows(QPainter& painter) const {
     const int viewportHeight = viewport()->height();
-    // Top to bottom, so that each row covers the lower part of the one before.
     for (int row = model_.TopRow(); row <= model_.LastRow(); ++row) {
         const QRect cell = RowRect(row);
         if (cell.top() >= viewportHeight) {
             break;
         }
         PaintCell(painter, row, cell);
-    }
-    if (hasFocus()) {
-        PaintFocusRect(painter);
     }
 }
 

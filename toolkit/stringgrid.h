@@ -67,6 +67,7 @@ private:
     void PressAt(int y);
     void RunInput(const std::function<void()>& input);
     void EndDrag();
+    void PaintRows(QPainter& painter) const;
     void PaintCell(QPainter& painter, int row, const QRect& cell) const;
     void PaintFocusRect(QPainter& painter) const;
 
