@@ -142,8 +142,10 @@ void TStringGrid::focusInEvent(QFocusEvent* event) {
     viewport()->update();
 }
 
+// A dialog that opens during a drag takes the focus and the button's release with it.
 void TStringGrid::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
+    EndDrag();
     viewport()->update();
 }
 

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QImage>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
@@ -50,6 +51,7 @@ private slots:
     void dragAboveTheTopScrollsUpWhileTheButtonIsDown();
     void failingHandlerIsReportedAndTheGridStays();
     void failureDuringADragEndsTheDrag();
+    void losingTheFocusEndsTheDrag();
 
 private:
     void Fill(int rows);
@@ -306,6 +308,18 @@ void StringGridTest::failureDuringADragEndsTheDrag() {
     QVERIFY(!grid_->Model().Dragging());
     SendMouse(QEvent::MouseMove, 7 * kPitch + 3, Qt::LeftButton);
     QCOMPARE(reports_.size(), 1);
+    QCOMPARE(grid_->Row(), 2);
+}
+
+void StringGridTest::losingTheFocusEndsTheDrag() {
+    Fill(100);
+    auto* other = new QLineEdit(window_.get());
+    other->show();
+    SendMouse(QEvent::MouseButtonPress, 2 * kPitch + 3, Qt::LeftButton);
+    SendMouse(QEvent::MouseMove, -4, Qt::LeftButton);
+    QVERIFY(grid_->Model().Dragging());
+    other->setFocus();
+    QVERIFY(!grid_->Model().Dragging());
     QCOMPARE(grid_->Row(), 2);
 }
 
