@@ -17,7 +17,8 @@ namespace vombra {
 // over the lower 5 pixels of the one before, inside a sunken frame of 2 pixels: at a
 // height of 441 it shows 22 whole rows. The selection handler is the model's
 // (Model().SetOnSelectCell); an exception that it raises during the user's input is
-// reported by the application and the grid stays on its row.
+// reported by the application and the grid stays on its row. The model's change handler
+// is the widget's own: it repaints and keeps the scroll bar in step.
 class TStringGrid final : public QAbstractScrollArea {
     Q_OBJECT
 
