@@ -114,7 +114,7 @@ std::string EntryComposer::Compose(std::string_view headword,
     return std::string(headword) + Utf16ToAnsi(html_);
 }
 
-// Sorts the words of a meaning line by their tags: "ample (similar term)" goes to the similar
+// Groups the words of a meaning line by their tags: "ample (similar term)" goes to the similar
 // terms as "ample"; an unknown bracket ("брать (прост.)") is part of the word.
 EntryComposer::Group EntryComposer::Classify(const MeaningGroup& meaning) {
     Group group;

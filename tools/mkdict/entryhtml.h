@@ -16,7 +16,8 @@ namespace vombra {
 // its words separated by ", ". Words tagged " (similar term)" or " (generic term)" follow under
 // that tag as a "zag" label; words tagged " (related term)" or " (antonym)", whole lines of
 // such terms ("(антоним)|..."), and every ordinary group after the first three are folded away
-// behind a "line" label that shows them through pod_cat:
+// behind a "line" label that shows them through pod_cat (the label of a folded ordinary group
+// adds its first words: "adj: estimable, honorable, respectable…"):
 //   "ABLE" + "<div><div class=\"zag\">adj</div><div>capable</div>"
 //            "<div><span class=\"line\" onclick=\"pod_cat('id1')\">antonym</span></div>"
 //            "<div id=\"id1\" style=\"display:none\">unable</div>"
