@@ -6,12 +6,14 @@
 #include <QScreen>
 #include <QUrl>
 
+#include "about/formabout.h"
 #include "dictionary/codepage.h"
 #include "dictionary/entrypage.h"
 #include "dictionary/errors.h"
 #include "dictionary/headwords.h"
 #include "dictionary/history.h"
 #include "mainform/search.h"
+#include "resources/appicon.h"
 #include "toolkit/application.h"
 #include "toolkit/controls.h"
 
@@ -31,11 +33,23 @@ constexpr int kLeftPanelWidth = 233;
 constexpr int kEntryPaneWidth = 525;
 constexpr QSize kSmallestOuterSize(400, 300);
 
+// The layout's fonts at their 11 pixels, with the faces of the same metrics where the
+// layout's own are missing.
+QFont FontOf(const QFont& font, const QStringList& fallbacks) {
+    QFont sized = font;
+    sized.setFamilies(QStringList{font.family()} + fallbacks);
+    sized.setPixelSize(11);
+    return sized;
+}
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent) {
     setupUi(this);
+    setWindowIcon(ApplicationIcon());
+    setFont(FontOf(font(), {"Liberation Sans", "Arial"}));
+    StringGrid1->setFont(FontOf(StringGrid1->font(), {"Liberation Sans"}));
     Splitter1->setSizes({kLeftPanelWidth, kEntryPaneWidth});
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
@@ -48,6 +62,8 @@ TForm1::TForm1(QWidget* parent)
             [this] { Guarded([this] { ComboBox1Change(); }); });
     connect(ComboBox1, &QComboBox::activated, this,
             [this] { Guarded([this] { ComboBox1Change(); }); });
+    connect(SpeedButtonHelp, &QToolButton::clicked, this,
+            [this] { Guarded([this] { SpeedButtonHelpClick(); }); });
     connect(qApp, &QGuiApplication::commitDataRequest, this,
             [this] { Guarded([this] { SaveHistoryOnQuit(); }); });
     connect(qApp, &QCoreApplication::aboutToQuit, this,
@@ -113,6 +129,10 @@ void TForm1::ComboBox1Change() {
     if (row >= 0) {
         CenterGridRow(StringGrid1->Model(), row);
     }
+}
+
+void TForm1::SpeedButtonHelpClick() {
+    ShowAboutDialog(this);
 }
 
 void TForm1::showEvent(QShowEvent* event) {

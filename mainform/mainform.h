@@ -28,6 +28,7 @@ public:
     void FormClose();
     void StringGrid1SelectCell(int column, int row, bool& canSelect);
     void ComboBox1Change();
+    void SpeedButtonHelpClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
