@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QSignalSpy>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QtTest>
@@ -164,7 +163,7 @@ void StringGridTest::clickSelectsTheRowUnderThePointerAfterTakingTheFocus() {
     QTest::mouseClick(grid_->viewport(), Qt::LeftButton, {}, QPoint(30, 3 * kPitch + 2));
     QCOMPARE(grid_->Row(), 3);
     QVERIFY(grid_->hasFocus());
-    QCOMPARE(selections_.size(), size_t{1});
+    QCOMPARE(selections_.size(), std::size_t{1});
     QCOMPARE(selections_[0].column, 0);
     QCOMPARE(selections_[0].row, 3);
     QVERIFY(selections_[0].gridHadFocus);
@@ -172,7 +171,7 @@ void StringGridTest::clickSelectsTheRowUnderThePointerAfterTakingTheFocus() {
     // The current row again: the handler runs once more.
     QTest::mouseClick(grid_->viewport(), Qt::LeftButton, {}, QPoint(30, 4 * kPitch - 1));
     QCOMPARE(grid_->Row(), 3);
-    QCOMPARE(selections_.size(), size_t{2});
+    QCOMPARE(selections_.size(), std::size_t{2});
     QCOMPARE(selections_[1].row, 3);
 
     // The row shown only in part scrolls in.
@@ -242,7 +241,7 @@ void StringGridTest::wheelMovesOneRowPerNotch() {
     QCOMPARE(grid_->verticalScrollBar()->value(), 6);
     SendWheel(grid_->viewport(), 120);
     QCOMPARE(grid_->Row(), 26);
-    QCOMPARE(selections_.size(), size_t{28});
+    QCOMPARE(selections_.size(), std::size_t{28});
 }
 
 void StringGridTest::scrollBarMovesTheViewOnly() {
@@ -252,7 +251,7 @@ void StringGridTest::scrollBarMovesTheViewOnly() {
     QCOMPARE(grid_->TopRow(), 40);
     QCOMPARE(grid_->Row(), 5);
     QCOMPARE(grid_->RowRect(41).top(), kPitch);
-    QCOMPARE(selections_.size(), size_t{1});
+    QCOMPARE(selections_.size(), std::size_t{1});
 }
 
 void StringGridTest::resizeChangesThePage() {
@@ -281,7 +280,7 @@ void StringGridTest::dragAboveTheTopScrollsUpWhileTheButtonIsDown() {
     WaitForRowAtMost(8);
     SendMouse(QEvent::MouseButtonRelease, -4, Qt::NoButton);
     QCOMPARE(grid_->TopRow(), grid_->Row());
-    for (size_t i = 2; i < selections_.size(); ++i) {
+    for (std::size_t i = 2; i < selections_.size(); ++i) {
         QCOMPARE(selections_[i].row, selections_[i - 1].row - 1);  // one row per tick
     }
 }
