@@ -1,0 +1,307 @@
+#include "wbpopup/wbpopup.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWheelEvent>
+
+#include "toolkit/controls.h"
+#include "toolkit/mousehooks.h"
+#include "toolkit/webbrowser.h"
+
+namespace vombra {
+
+namespace {
+
+// A control that records the right-button events that reach it.
+class Recorder : public QWidget {
+public:
+    std::vector<QEvent::Type> rightButtonEvents;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { Record(*event); }
+    void mouseReleaseEvent(QMouseEvent* event) override { Record(*event); }
+
+private:
+    void Record(const QMouseEvent& event) {
+        if (event.button() == Qt::RightButton) {
+            rightButtonEvents.push_back(event.type());
+        }
+    }
+};
+
+class DerivedBrowser : public TWebBrowser {};
+
+// Lets the engine answer whatever it was sent.
+void Settle() {
+    QEventLoop loop;
+    QTimer::singleShot(300, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// What a menu shown by the hook looked like; the menu is closed once seen.
+struct Shown {
+    QMenu* menu = nullptr;
+    QPoint position;
+    QWidget* component = nullptr;
+};
+
+// Watches for the next popup from inside its modal loop, and closes it, or triggers `choose`.
+void CloseNextPopup(Shown& shown, const std::function<void(QWidget*)>& choose = {}) {
+    QTimer::singleShot(0, [&shown, choose] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) {
+            return;
+        }
+        shown = {menu, menu->pos(), PopupComponent(menu)};
+        if (choose) {
+            choose(menu);
+        } else {
+            menu->close();
+        }
+    });
+}
+
+}  // namespace
+
+class WbPopupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void ARightClickOverTheViewShowsItsOwnMenuAtThePointer();
+    void TheMenusChoiceRunsWithTheViewAsItsComponent();
+    void EachViewShowsItsOwnMenu();
+    void AViewWithoutAMenuSwallowsRightClicksAndShowsNothing();
+    void RightClicksOverOtherControlsPassUntouched();
+    void TheHooksDecision_data();
+    void TheHooksDecision();
+    void TheChainsOwnDecisionIsKept();
+    void AfterFinalizationRightClicksReachTheView();
+
+private:
+    QPoint Over(const QWidget* widget) const {
+        return widget->mapToGlobal(widget->rect().center());
+    }
+    QPoint InWindow(const QWidget* widget) const { return window_->mapFromGlobal(Over(widget)); }
+    void RightClick(const QWidget* widget) {
+        QTest::mouseClick(window_->windowHandle(), Qt::RightButton, {}, InWindow(widget));
+    }
+
+    std::unique_ptr<QWidget> window_;
+    TWebBrowser* view_ = nullptr;
+    DerivedBrowser* derived_ = nullptr;
+    TWebBrowser* plain_ = nullptr;
+    Recorder* recorder_ = nullptr;
+    QMenu* menu_ = nullptr;
+    QMenu* derivedMenu_ = nullptr;
+    QAction* copy_ = nullptr;
+};
+
+void WbPopupTest::initTestCase() {
+    window_ = std::make_unique<QWidget>();
+    window_->setObjectName(QStringLiteral("Form1"));
+    auto* layout = new QHBoxLayout(window_.get());
+    recorder_ = new Recorder;
+    recorder_->setObjectName(QStringLiteral("Panel1"));
+    view_ = new TWebBrowser;
+    view_->setObjectName(QStringLiteral("Emb"));
+    derived_ = new DerivedBrowser;
+    derived_->setObjectName(QStringLiteral("Emb2"));
+    plain_ = new TWebBrowser;
+    plain_->setObjectName(QStringLiteral("Emb3"));
+    for (QWidget* widget : std::initializer_list<QWidget*>{recorder_, view_, derived_, plain_}) {
+        layout->addWidget(widget, 1);
+    }
+    menu_ = new QMenu(window_.get());
+    copy_ = menu_->addAction(QStringLiteral("Copy"));
+    view_->SetPopupMenu(menu_);
+    derivedMenu_ = new QMenu(window_.get());
+    derivedMenu_->addAction(QStringLiteral("Other"));
+    derived_->SetPopupMenu(derivedMenu_);
+    window_->resize(800, 300);
+    window_->show();
+    for (TWebBrowser* view : {view_, static_cast<TWebBrowser*>(derived_), plain_}) {
+        view->Navigate(QUrl(QStringLiteral("about:blank")));
+        view->WaitForDocument();
+        QSignalSpy written(view, &TWebBrowser::pageWritten);
+        view->WritePage(QStringLiteral("<html><body>a page to click on</body></html>"));
+        QVERIFY(written.wait());
+    }
+}
+
+void WbPopupTest::cleanupTestCase() {
+    window_.reset();
+}
+
+void WbPopupTest::ARightClickOverTheViewShowsItsOwnMenuAtThePointer() {
+    Shown shown;
+    QTest::mousePress(window_->windowHandle(), Qt::RightButton, {}, InWindow(view_));
+    Settle();
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);  // a press shows nothing
+    CloseNextPopup(shown);
+    QTest::mouseRelease(window_->windowHandle(), Qt::RightButton, {}, InWindow(view_));
+    QCOMPARE(shown.menu, menu_);
+    QCOMPARE(shown.position, Over(view_));
+    QCOMPARE(shown.component, view_);
+    Settle();
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);  // and the engine's menu never comes
+}
+
+void WbPopupTest::TheMenusChoiceRunsWithTheViewAsItsComponent() {
+    QSignalSpy selectionChanged(view_->page(), &QWebEnginePage::selectionChanged);
+    view_->page()->runJavaScript(QStringLiteral("document.execCommand('selectAll')"));
+    QVERIFY(selectionChanged.wait());
+    const QString selected = view_->SelectedText();
+    QCOMPARE(selected, QStringLiteral("a page to click on"));
+    QSignalSpy copied(copy_, &QAction::triggered);
+    Shown shown;
+    CloseNextPopup(shown, [](QWidget* menu) {
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    RightClick(view_);
+    QCOMPARE(shown.menu, menu_);
+    QCOMPARE(copied.count(), 1);
+    QCOMPARE(PopupComponent(menu_), view_);
+    Settle();
+    QCOMPARE(view_->SelectedText(), selected);  // the click never reached the page
+}
+
+void WbPopupTest::EachViewShowsItsOwnMenu() {
+    Shown shown;
+    CloseNextPopup(shown);
+    RightClick(derived_);
+    QCOMPARE(shown.menu, derivedMenu_);
+    QCOMPARE(shown.component, derived_);
+}
+
+void WbPopupTest::AViewWithoutAMenuSwallowsRightClicksAndShowsNothing() {
+    Shown shown;
+    CloseNextPopup(shown);
+    RightClick(plain_);
+    Settle();
+    QCOMPARE(shown.menu, nullptr);
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+}
+
+void WbPopupTest::RightClicksOverOtherControlsPassUntouched() {
+    recorder_->rightButtonEvents.clear();
+    RightClick(recorder_);
+    QCOMPARE(recorder_->rightButtonEvents,
+             (std::vector<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseButtonRelease}));
+}
+
+void WbPopupTest::TheHooksDecision_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("over");
+    QTest::addColumn<bool>("discarded");
+    const int press = QEvent::MouseButtonPress;
+    const int release = QEvent::MouseButtonRelease;
+    const int doubleClick = QEvent::MouseButtonDblClick;
+    const int move = QEvent::MouseMove;
+    const int wheel = QEvent::Wheel;
+    QTest::newRow("right press, view") << press << int(Qt::RightButton) << "Emb" << true;
+    QTest::newRow("right release, view without menu")
+        << release << int(Qt::RightButton) << "Emb3" << true;
+    QTest::newRow("right double-click, view")
+        << doubleClick << int(Qt::RightButton) << "Emb" << false;
+    QTest::newRow("left press, view") << press << int(Qt::LeftButton) << "Emb" << false;
+    QTest::newRow("left release, view") << release << int(Qt::LeftButton) << "Emb" << false;
+    QTest::newRow("left double-click, view")
+        << doubleClick << int(Qt::LeftButton) << "Emb" << false;
+    QTest::newRow("middle press, view") << press << int(Qt::MiddleButton) << "Emb" << false;
+    QTest::newRow("move, view") << move << int(Qt::NoButton) << "Emb" << false;
+    QTest::newRow("wheel, view") << wheel << int(Qt::NoButton) << "Emb" << false;
+    QTest::newRow("right press, other control")
+        << press << int(Qt::RightButton) << "Panel1" << false;
+    QTest::newRow("right release, other control")
+        << release << int(Qt::RightButton) << "Panel1" << false;
+    QTest::newRow("right release, outside the windows")
+        << release << int(Qt::RightButton) << "" << false;
+}
+
+void WbPopupTest::TheHooksDecision() {
+    QFETCH(int, type);
+    QFETCH(int, button);
+    QFETCH(QString, over);
+    QFETCH(bool, discarded);
+    const QWidget* control = over.isEmpty() ? nullptr : window_->findChild<QWidget*>(over);
+    const QPoint point =
+        control != nullptr ? Over(control) : window_->mapToGlobal(QPoint(-300, -300));
+    std::unique_ptr<QSinglePointEvent> event;
+    if (type == QEvent::Wheel) {
+        event =
+            std::make_unique<QWheelEvent>(QPointF(), QPointF(point), QPoint(), QPoint(0, 120),
+                                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    } else {
+        event = std::make_unique<QMouseEvent>(static_cast<QEvent::Type>(type), QPointF(),
+                                              QPointF(point), Qt::MouseButton(button),
+                                              Qt::MouseButton(button), Qt::NoModifier);
+    }
+    QCOMPARE(RunMouseHooks(*event, nullptr), discarded);
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+}
+
+void WbPopupTest::TheChainsOwnDecisionIsKept() {
+    // Hooks installed before WbPopup's run after it; its decision for other events is theirs.
+    FinalizeWbPopup();
+    bool olderDiscards = true;
+    const MouseHookHandle older = InstallMouseHook([&](MouseHookCall&) { return olderDiscards; });
+    InitializeWbPopup();
+    int rightEventsSeenByNewer = 0;
+    const MouseHookHandle newer = InstallMouseHook([&](MouseHookCall& call) {
+        rightEventsSeenByNewer += call.Button() == Qt::RightButton ? 1 : 0;
+        return call.CallNext();
+    });
+    const QMouseEvent leftPress(QEvent::MouseButtonPress, QPointF(), QPointF(Over(view_)),
+                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    const QMouseEvent rightPress(QEvent::MouseButtonPress, QPointF(), QPointF(Over(view_)),
+                                 Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QVERIFY(RunMouseHooks(leftPress, nullptr));
+    olderDiscards = false;
+    QVERIFY(!RunMouseHooks(leftPress, nullptr));
+    QVERIFY(RunMouseHooks(rightPress, nullptr));
+    QCOMPARE(rightEventsSeenByNewer, 1);
+    RemoveMouseHook(newer);
+    RemoveMouseHook(older);
+}
+
+void WbPopupTest::AfterFinalizationRightClicksReachTheView() {
+    FinalizeWbPopup();
+    const QMouseEvent rightPress(QEvent::MouseButtonPress, QPointF(), QPointF(Over(view_)),
+                                 Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QVERIFY(!RunMouseHooks(rightPress, nullptr));
+    FinalizeWbPopup();  // a second removal does nothing
+    InitializeWbPopup();
+    QVERIFY(RunMouseHooks(rightPress, nullptr));
+}
+
+}  // namespace vombra
+
+int main(int argc, char** argv) {
+    // As at program start: the hook comes before the application object and any window.
+    vombra::InitializeWbPopup();
+    int result = 0;
+    {
+        vombra::InitializeWebEngine();
+        QApplication application(argc, argv);
+        vombra::WbPopupTest test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    vombra::FinalizeWbPopup();
+    return result;
+}
+#include "wbpopup_qtest.moc"
