@@ -5,8 +5,10 @@
 #include "mainform/mainform.h"
 #include "toolkit/application.h"
 #include "toolkit/terminationsignals.h"
+#include "wbpopup/wbpopup.h"
 
 int main(int argc, char** argv) {
+    vombra::InitializeWbPopup();
     // The web engine shares its graphics contexts with the application's windows.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
@@ -25,5 +27,6 @@ int main(int argc, char** argv) {
     delete vombra::Form1;
     vombra::Form1 = nullptr;
     vombra::FinalizeMainForm();
+    vombra::FinalizeWbPopup();
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "dictionary/errors.h"
 #include "dictionary/headwords.h"
 #include "dictionary/history.h"
+#include "mainform/entrypane.h"
 #include "mainform/search.h"
 #include "resources/appicon.h"
 #include "toolkit/application.h"
@@ -45,8 +46,24 @@ QFont FontOf(const QFont& font, const QStringList& fallbacks) {
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+    , PopupMenu1(new QMenu(this))
+    , Copy1(PopupMenu1->addAction("Copy"))
+    , TimerHookMouse(new TTimer(this))
+    , TimerFocusWB(new TTimer(this)) {
     setupUi(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    Copy1->setObjectName("Copy1");
+    Emb->SetPopupMenu(PopupMenu1);
+    connect(Copy1, &QAction::triggered, this, [this] { Guarded([this] { Copy1Click(); }); });
+    TimerHookMouse->setObjectName("TimerHookMouse");
+    TimerHookMouse->SetInterval(100);
+    TimerHookMouse->SetOnTimer([this] { TimerHookMouseTimer(); });
+    TimerHookMouse->SetEnabled(true);
+    TimerFocusWB->setObjectName("TimerFocusWB");
+    TimerFocusWB->SetInterval(300);
+    TimerFocusWB->SetOnTimer([this] { TimerFocusWBTimer(); });
+    TimerFocusWB->SetEnabled(true);
     setWindowIcon(ApplicationIcon());
     setFont(FontOf(font(), {"Liberation Sans", "Arial"}));
     StringGrid1->setFont(FontOf(StringGrid1->font(), {"Liberation Sans"}));
@@ -95,6 +112,7 @@ void TForm1::FormShow() {
     ComboBox1->SetItems(history);
     ShowHtml("", *Emb);
     LoadDictionary();
+    InstallDblClickHook();
     FormShown = true;
 }
 
@@ -185,6 +203,8 @@ void ShowHtml(const std::string& html, TWebBrowser& browser) {
 }
 
 void FinalizeMainForm() {
+    RemoveMouseHook(DblClickHook);
+    DblClickHook = {};
     CurrentHeadword.clear();
     PageFooter.clear();
     PageHeader.clear();

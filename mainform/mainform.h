@@ -3,9 +3,12 @@
 #include <memory>
 #include <string>
 
+#include <QAction>
+#include <QMenu>
 #include <QWidget>
 
 #include "dictionary/linelist.h"
+#include "toolkit/timer.h"
 #include "ui_mainform.h"
 
 namespace vombra {
@@ -28,7 +31,16 @@ public:
     void FormClose();
     void StringGrid1SelectCell(int column, int row, bool& canSelect);
     void ComboBox1Change();
+    void Copy1Click();
+    void TimerHookMouseTimer();
+    void TimerFocusWBTimer();
     void SpeedButtonHelpClick();
+
+    // The components that the form description cannot hold.
+    QMenu* PopupMenu1;
+    QAction* Copy1;
+    TTimer* TimerHookMouse;
+    TTimer* TimerFocusWB;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -16,6 +16,7 @@
 
 #include "mainform/mainform.h"
 #include "toolkit/application.h"
+#include "wbpopup/wbpopup.h"
 
 namespace vombra {
 
@@ -51,6 +52,7 @@ public:
         }
         Application::SetReportSink(
             [this](const QString&, const QString& text) { reports.push_back(text); });
+        InitializeWbPopup();
         form_ = new TForm1();
         Form1 = form_;
         form_->resize(772, 496);
@@ -66,6 +68,7 @@ public:
         Entries.reset();
         FormShown = false;
         FinalizeMainForm();
+        FinalizeWbPopup();
         Application::SetReportSink(nullptr);
         QDir::setCurrent(previous_);
     }

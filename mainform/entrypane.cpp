@@ -1,0 +1,88 @@
+#include "mainform/entrypane.h"
+
+#include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
+
+#include "dictionary/codepage.h"
+#include "dictionary/history.h"
+#include "mainform/mainform.h"
+#include "toolkit/controls.h"
+
+namespace vombra {
+
+MouseHookHandle DblClickHook;
+
+namespace {
+
+constexpr int kCaptionAndTopOffset = 40;
+constexpr int kFrameAndSplitterOffset = 14;
+
+}  // namespace
+
+std::string GetBrowserSelection(const TWebBrowser& browser) {
+    if (!browser.HasDocument()) {
+        return {};
+    }
+    return Utf16ToAnsi(browser.SelectedText().toStdU16String());
+}
+
+QRect EntryPaneRect() {
+    const QPoint window = Form1->frameGeometry().topLeft();
+    const int top = window.y() + Form1->Emb->y() + kCaptionAndTopOffset;
+    const int left = Form1->Panel1->width() + window.x() + kFrameAndSplitterOffset;
+    return QRect(left, top, Form1->Emb->width(), Form1->Emb->height());
+}
+
+bool InEntryPane(const QPoint& globalPosition) {
+    const QRect pane = EntryPaneRect();
+    // QRect's right and bottom are the last pixels inside: left + width is the border.
+    return pane.left() < globalPosition.x() && globalPosition.x() < pane.left() + pane.width() &&
+           pane.top() < globalPosition.y() && globalPosition.y() < pane.top() + pane.height();
+}
+
+bool InstallDblClickHook() {
+    DblClickHook = InstallMouseHook(DblClickMouseProc);
+    return static_cast<bool>(DblClickHook);
+}
+
+bool DblClickMouseProc(MouseHookCall& call) {
+    if (Form1 && call.Type() == QEvent::MouseButtonDblClick && call.Button() == Qt::LeftButton &&
+        InEntryPane(QCursor::pos())) {
+        Form1->TimerHookMouse->SetEnabled(true);
+    }
+    return call.CallNext();
+}
+
+void TForm1::Copy1Click() {
+    const std::string selection = GetBrowserSelection(*Emb);
+    QGuiApplication::clipboard()->setText(QString::fromStdU16String(AnsiToUtf16(selection)));
+}
+
+// Runs about 100 ms after a double-click in the pane, when the browser has selected the word
+// under the pointer.
+void TForm1::TimerHookMouseTimer() {
+    TimerHookMouse->SetEnabled(false);
+    const std::string selection(TrimText(GetBrowserSelection(*Emb)));
+    if (selection.empty() || selection.size() > kLongestLookup) {
+        return;
+    }
+    ComboHistoryBox history(*ComboBox1);
+    AddToHistory(history, CurrentHeadword);
+    ComboBox1->SetTextBytes(selection);
+    ComboBox1Change();
+}
+
+// While the grid is the active control, resting the pointer over the pane gives the pane the
+// keyboard focus, so that its page scrolls with the keys and the wheel.
+void TForm1::TimerFocusWBTimer() {
+    if (!InEntryPane(QCursor::pos())) {
+        return;
+    }
+    const QWidget* control = ActiveControl();
+    if (control && control->objectName() == "StringGrid1") {
+        GiveFocus(Emb);
+    }
+}
+
+}  // namespace vombra

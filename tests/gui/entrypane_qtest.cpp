@@ -1,0 +1,264 @@
+#include <QClipboard>
+#include <QCursor>
+#include <QLineEdit>
+#include <QMenu>
+#include <QtTest>
+
+#include "dictionary/codepage.h"
+#include "mainform/entrypane.h"
+#include "tests/gui/formfixture.h"
+
+namespace vombra {
+
+namespace {
+
+const std::string kLongWord130(130, 'L');
+const std::string kLongWord131(131, 'M');
+
+// Each entry's words stand on lines of their own below the headword, each in a span whose id
+// is the word, so that the test can find where the engine shows it.
+FormFixture::Files Dictionary() {
+    FormFixture::Files files;
+    auto add = [&files](const std::string& word, const std::string& synonyms) {
+        files.headwords += word + "\r\n";
+        files.entries += word + "<div><br><br><br><br>" + synonyms + "</div>\r\n";
+    };
+    auto span = [](const std::string& id, const std::string& text) {
+        return "<span id=\"" + id + "\">" + text + "</span><br>";
+    };
+    add("CAT", span("dog", "dog") + span("feline", "feline") + span("none", "zebra") +
+                   span("long130", kLongWord130) + span("long131", kLongWord131) +
+                   "<p id=\"empty\" style=\"height:40px\"></p>");
+    add("DOG", span("cat", "cat") + span("hound", "hound"));
+    add("FELINE", span("cat", "cat"));
+    add(kLongWord130, "long");
+    add(kLongWord131, "longer");
+    return files;
+}
+
+}  // namespace
+
+class EntryPaneTest : public QObject {
+    Q_OBJECT
+
+private:
+    // Where the engine shows the element, in the window's coordinates.
+    QPoint CentreOf(FormFixture& fixture, const QString& id) {
+        QPoint centre;
+        QEventLoop loop;
+        fixture.Form().Emb->page()->runJavaScript(
+            QString("(function(){var r=document.getElementById('%1').getBoundingClientRect();"
+                    "return [r.left + Math.min(r.width, 40) / 2, r.top + r.height / 2];})()")
+                .arg(id),
+            [&](const QVariant& result) {
+                const QVariantList xy = result.toList();
+                centre = QPoint(xy.value(0).toInt(), xy.value(1).toInt());
+                loop.quit();
+            });
+        loop.exec();
+        return fixture.Form().Emb->mapTo(&fixture.Form(), centre);
+    }
+
+    // A double-click as the mouse makes it, with the pointer resting there.
+    void DoubleClick(FormFixture& fixture, const QPoint& pointInWindow) {
+        TForm1& form = fixture.Form();
+        QCursor::setPos(form.mapToGlobal(pointInWindow));
+        QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, {}, pointInWindow);
+    }
+
+    // Waits for the lookup that a double-click arms, or for its timer to give up.
+    void WaitForTheLookup(FormFixture& fixture) {
+        TTimer& timer = *fixture.Form().TimerHookMouse;
+        QTRY_VERIFY_WITH_TIMEOUT(!timer.Enabled(), 5000);
+        fixture.BodyHtml();
+    }
+
+    std::vector<std::string> History(FormFixture& fixture) {
+        std::vector<std::string> items;
+        for (int i = 0; i < fixture.Form().ComboBox1->count(); ++i) {
+            items.push_back(fixture.Form().ComboBox1->ItemBytes(i));
+        }
+        return items;
+    }
+
+private slots:
+    void DoubleClickingAWordLooksItUp() {
+        FormFixture fixture(Dictionary());
+        fixture.Start();
+        TForm1& form = fixture.Form();
+        fixture.ExpectPage([&] { DoubleClick(fixture, CentreOf(fixture, "feline")); });
+        WaitForTheLookup(fixture);
+        QCOMPARE(form.ComboBox1->currentText(), QString("feline"));
+        QCOMPARE(History(fixture), std::vector<std::string>{"CAT"});
+        QCOMPARE(form.StringGrid1->Row(), 2);
+        QCOMPARE(CurrentHeadword, std::string("FELINE"));
+        QVERIFY(fixture.BodyHtml().startsWith("<b>FELINE</b>"));
+
+        // Back again: the history keeps one entry a headword.
+        fixture.ExpectPage([&] { DoubleClick(fixture, CentreOf(fixture, "cat")); });
+        WaitForTheLookup(fixture);
+        fixture.ExpectPage([&] { DoubleClick(fixture, CentreOf(fixture, "feline")); });
+        WaitForTheLookup(fixture);
+        QCOMPARE(History(fixture), (std::vector<std::string>{"CAT", "FELINE"}));
+        QCOMPARE(form.ComboBox1->currentText(), QString("feline"));
+    }
+
+    void AWordWithoutAHeadwordIsRecordedButShowsNothingNew() {
+        FormFixture fixture(Dictionary());
+        fixture.Start();
+        TForm1& form = fixture.Form();
+        DoubleClick(fixture, CentreOf(fixture, "none"));
+        WaitForTheLookup(fixture);
+        QCOMPARE(form.ComboBox1->currentText(), QString("zebra"));
+        QCOMPARE(History(fixture), std::vector<std::string>{"CAT"});
+        QCOMPARE(form.StringGrid1->Row(), 0);
+        QVERIFY(fixture.BodyHtml().startsWith("<b>CAT</b>"));
+    }
+
+    void EmptySpaceAndOverlongWordsLookNothingUp() {
+        FormFixture fixture(Dictionary());
+        fixture.Start();
+        TForm1& form = fixture.Form();
+        for (const char* id : {"empty", "long131"}) {
+            DoubleClick(fixture, CentreOf(fixture, id));
+            WaitForTheLookup(fixture);
+            QVERIFY2(History(fixture).empty(), id);
+            QCOMPARE(form.ComboBox1->currentText(), QString());
+            QCOMPARE(form.StringGrid1->Row(), 0);
+        }
+        fixture.ExpectPage([&] { DoubleClick(fixture, CentreOf(fixture, "long130")); });
+        WaitForTheLookup(fixture);
+        QCOMPARE(CurrentHeadword, kLongWord130);
+    }
+
+    void TwoDoubleClicksInOneIntervalLookUpOnce() {
+        FormFixture fixture(Dictionary());
+        fixture.Start();
+        TForm1& form = fixture.Form();
+        form.ComboBox1->InsertItemBytes(0, "OLD");
+        const QPoint dog = CentreOf(fixture, "dog");
+        fixture.ExpectPage([&] {
+            DoubleClick(fixture, dog);
+            DoubleClick(fixture, dog);
+        });
+        WaitForTheLookup(fixture);
+        QCOMPARE(History(fixture), (std::vector<std::string>{"CAT", "OLD"}));
+        QCOMPARE(CurrentHeadword, std::string("DOG"));
+    }
+
+    void AFullHistoryStaysAt24() {
+        FormFixture::Files files = Dictionary();
+        for (int i = 0; i < 24; ++i) {
+            files.history += "H" + std::to_string(i) + "\r\n";
+        }
+        files.writeHistory = true;
+        FormFixture fixture(files);
+        fixture.Start();
+        fixture.ExpectPage([&] { DoubleClick(fixture, CentreOf(fixture, "dog")); });
+        WaitForTheLookup(fixture);
+        const std::vector<std::string> history = History(fixture);
+        QCOMPARE(history.size(), std::size_t(24));
+        QCOMPARE(history.front(), std::string("CAT"));
+        QCOMPARE(history.back(), std::string("H22"));
+    }
+
+    void DoubleClicksOutsideThePaneArmNothing() {
+        FormFixture fixture(Dictionary());
+        fixture.Start();
+        TForm1& form = fixture.Form();
+        form.TimerHookMouse->SetEnabled(false);
+        const QPoint onGrid =
+            form.StringGrid1->mapTo(&form, QPoint(20, form.StringGrid1->RowRect(1).center().y()));
+        DoubleClick(fixture, onGrid);
+        QVERIFY(!form.TimerHookMouse->Enabled());
+    }
+
+    void TheRectangleFollowsTheWindowAndTheSplitterAndExcludesItsBorder() {
+        FormFixture fixture(Dictionary());
+        fixture.Start();
+        TForm1& form = fixture.Form();
+        const QRect frame = form.frameGeometry();
+        QRect pane = EntryPaneRect();
+        QCOMPARE(pane, QRect(frame.x() + 233 + 14, frame.y() + 40, 525, 473));
+        const int right = pane.left() + pane.width();
+        const int bottom = pane.top() + pane.height();
+        QVERIFY(InEntryPane(pane.topLeft() + QPoint(1, 1)));
+        QVERIFY(InEntryPane(QPoint(right - 1, bottom - 1)));
+        for (const QPoint& border :
+             {pane.topLeft(), QPoint(pane.left(), pane.top() + 10), QPoint(right, pane.top() + 10),
+              QPoint(pane.left() + 10, bottom)}) {
+            QVERIFY(!InEntryPane(border));
+        }
+
+        form.Splitter1->setSizes({300, 458});
+        form.move(form.pos() + QPoint(30, 20));
+        QTRY_COMPARE(form.frameGeometry().topLeft(), frame.topLeft() + QPoint(30, 20));
+        pane = EntryPaneRect();
+        QCOMPARE(pane, QRect(frame.x() + 30 + 300 + 14, frame.y() + 20 + 40, 458, 473));
+    }
+
+    void CopyPutsTheSelectionOnTheClipboard() {
+        FormFixture fixture(Dictionary());
+        fixture.Start();
+        TForm1& form = fixture.Form();
+        QGuiApplication::clipboard()->setText("before");
+        form.Copy1Click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+
+        QEventLoop loop;
+        form.Emb->page()->runJavaScript(
+            "window.getSelection().selectAllChildren(document.getElementById('feline'))",
+            [&](const QVariant&) { loop.quit(); });
+        loop.exec();
+        QTRY_COMPARE(form.Emb->SelectedText(), QString("feline"));
+        form.Copy1->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("feline"));
+    }
+
+    void ARightClickOverThePaneShowsTheWindowsOwnMenu() {
+        FormFixture fixture(Dictionary());
+        fixture.Start();
+        TForm1& form = fixture.Form();
+        const QPoint point = CentreOf(fixture, "dog");
+        QString shownActions;
+        QTimer::singleShot(200, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : menu->actions()) {
+                    shownActions += action->text();
+                }
+                menu->close();
+            }
+        });
+        QTest::mouseClick(form.windowHandle(), Qt::RightButton, {}, point);
+        QCOMPARE(shownActions, QString("Copy"));
+        QCOMPARE(PopupComponent(form.PopupMenu1), static_cast<QWidget*>(form.Emb));
+    }
+
+    void RestingOverThePaneFocusesItWhileTheGridIsActive() {
+        FormFixture fixture(Dictionary());
+        fixture.Start();
+        TForm1& form = fixture.Form();
+        QVERIFY(form.TimerFocusWB->Enabled());
+        QCOMPARE(form.TimerFocusWB->Interval(), 300);
+        const QPoint inside = EntryPaneRect().center();
+
+        form.ComboBox1->setFocus();
+        QCursor::setPos(inside);
+        form.TimerFocusWBTimer();
+        QCOMPARE(ActiveControl(&form), static_cast<QWidget*>(form.ComboBox1));
+
+        form.StringGrid1->setFocus();
+        QCursor::setPos(EntryPaneRect().topLeft());
+        form.TimerFocusWBTimer();
+        QCOMPARE(ActiveControl(&form), static_cast<QWidget*>(form.StringGrid1));
+
+        QCursor::setPos(inside);
+        form.TimerFocusWBTimer();
+        QCOMPARE(ActiveControl(&form), static_cast<QWidget*>(form.Emb));
+    }
+};
+
+}  // namespace vombra
+
+QTEST_MAIN(vombra::EntryPaneTest)
+#include "entrypane_qtest.moc"
