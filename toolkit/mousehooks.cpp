@@ -172,8 +172,11 @@ void RemoveMouseHook(MouseHookHandle handle) {
 }
 
 bool RunMouseHooks(const QSinglePointEvent& event, QWidget* target) {
+    const MouseHookRun run(event, target);
     bool discard = false;
-    Guarded([&] { discard = MouseHookRun(event, target).From(0); });
+    // Two references: small enough for std::function to hold without allocating, since this
+    // runs for every mouse event.
+    Guarded([&run, &discard] { discard = run.From(0); });
     return discard;
 }
 
