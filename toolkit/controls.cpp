@@ -7,7 +7,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 
-#include "toolkit/application.h"
+#include "toolkit/mousehooks.h"
 #include "toolkit/webbrowser.h"
 
 namespace vombra {
@@ -17,49 +17,37 @@ namespace {
 constexpr char kPopupComponentProperty[] = "vombraPopupComponent";
 constexpr char kWheelRouterName[] = "qt_vombra_wheel_router";
 
-// Offers the wheel turns of one window's controls to its focused control first.
+// Offers the wheel turns of one window's controls to its focused control first. It is a hook
+// procedure, so the turns it takes are still seen by every hook, as a mouse hook sees every
+// event.
 class WheelRouter final : public QObject {
 public:
     explicit WheelRouter(QWidget* window)
         : QObject(window)
-        , window_(window) {
+        , window_(window)
+        , hook_(InstallMouseHook([this](MouseHookCall& call) { return Route(call); })) {
         setObjectName(QString::fromLatin1(kWheelRouterName));
-        qApp->installEventFilter(this);
     }
 
-protected:
-    bool eventFilter(QObject* receiver, QEvent* event) override {
-        if (event->type() != QEvent::Wheel || !receiver->isWidgetType()) {
-            return false;
-        }
-        bool handled = false;
-        Guarded([&] {
-            handled = Route(static_cast<QWidget*>(receiver), static_cast<QWheelEvent*>(event));
-        });
-        return handled;
-    }
+    ~WheelRouter() override { RemoveMouseHook(hook_); }
 
 private:
-    // A turn comes from the system to the widget under the pointer as a spontaneous event;
-    // what Qt then hands on, to the parents of a receiver that leaves it alone or from a scroll
-    // area to its scroll bar, is not spontaneous. Routing only the first keeps the focused
-    // control from seeing one turn twice.
-    bool Route(QWidget* receiver, QWheelEvent* event) const {
-        if (!event->spontaneous() || receiver->window() != window_) {
-            return false;
+    bool Route(MouseHookCall& call) const {
+        const bool discard = call.CallNext();
+        if (discard || call.Type() != QEvent::Wheel || call.Target() == nullptr ||
+            call.Target()->window() != window_) {
+            return discard;
         }
-        if (qobject_cast<TWebBrowser*>(ControlOf(receiver)) != nullptr) {
+        if (qobject_cast<TWebBrowser*>(ControlOf(call.Target())) != nullptr) {
             return false;
         }
         auto* target = dynamic_cast<WheelNotificationTarget*>(ActiveControl(window_));
-        if (target == nullptr || !target->WheelNotification(*event)) {
-            return false;
-        }
-        event->accept();
-        return true;
+        return target != nullptr &&
+               target->WheelNotification(static_cast<const QWheelEvent&>(call.Event()));
     }
 
     QWidget* window_;
+    MouseHookHandle hook_;
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 
 #include "toolkit/application.h"
+#include "toolkit/mousehooks.h"
 #include "toolkit/webbrowser.h"
 
 namespace vombra {
@@ -79,6 +80,7 @@ private slots:
     void AFocusedTargetTakesTheWheelTurnsOfItsWindow();
     void ATargetThatDeclinesLeavesTheTurnToTheReceiver();
     void TurnsOverTheViewAreNotRouted();
+    void RoutedTurnsStillReachTheMouseHooks();
     void WithoutAFocusedTargetTurnsGoOnAsUsual();
     void APopupMenuRecordsItsControlAndReturnsTheChoice();
 
@@ -226,6 +228,26 @@ void ControlsTest::TurnsOverTheViewAreNotRouted() {
     GiveFocus(box_);
     TurnWheel(form_.get(), CentreOf(view_), -120);
     QCOMPARE(box_->notifications, 0);
+}
+
+void ControlsTest::RoutedTurnsStillReachTheMouseHooks() {
+    int turnsSeen = 0;
+    const MouseHookHandle older = InstallMouseHook([&](MouseHookCall& call) {
+        turnsSeen += call.Type() == QEvent::Wheel ? 1 : 0;
+        return call.CallNext();
+    });
+    QWidget window;
+    auto* box = Named(new WheelBox, "Box2");
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(box);
+    layout->addWidget(Named(new QLineEdit, "Edit2"));
+    InstallWheelRouting(&window);
+    window.show();
+    GiveFocus(box);
+    QVERIFY(TurnWheel(&window, CentreOf(window.findChild<QWidget*>("Edit2")), 120));
+    RemoveMouseHook(older);
+    QCOMPARE(box->notifications, 1);
+    QCOMPARE(turnsSeen, 1);
 }
 
 void ControlsTest::WithoutAFocusedTargetTurnsGoOnAsUsual() {
