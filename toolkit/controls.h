@@ -56,15 +56,19 @@ QWidget* PopupComponent(const QMenu* menu);
 //         bool WheelNotification(const QWheelEvent& event) override { ...; return true; }
 //     };
 //
-// With wheel routing installed on its window (InstallWheelRouting), every wheel turn that
-// the system delivers to a control of that window (a spontaneous event: a test sends it with
-// QSpontaneKeyEvent::setSpontaneous(&event) and qApp->notify(widget, &event), as QTest does), other
-// than a TWebBrowser and its inner widgets, is first offered to the control that has the focus
-// within the window, if it implements the interface. event.globalPosition() is the pointer on the
-// screen, event.position() is relative to the widget that received the turn; angleDelta(),
-// buttons() and modifiers() are the turn's. An answer of true means handled: nothing else sees the
-// turn, not the receiving control, not its parents. An answer of false lets the turn go on as
-// usual, and so does a focused control that does not implement the interface.
+// With wheel routing installed on its window (InstallWheelRouting), every wheel turn that the
+// system delivers to a control of that window, other than a TWebBrowser and its inner widgets,
+// is first offered to the control that has the focus within the window, if it implements the
+// interface. event.globalPosition() is the pointer on the screen, event.position() is relative
+// to the widget that received the turn; angleDelta(), buttons() and modifiers() are the turn's.
+// An answer of true means handled: no widget sees the turn, not the receiving control, not its
+// parents (the mouse hooks still do). An answer of false lets the turn go on as usual, and so
+// does a focused control that does not implement the interface.
+//
+// The system delivers a turn as a spontaneous event; a test does the same with
+//     QSpontaneKeyEvent::setSpontaneous(&event);
+//     qApp->notify(widgetUnderThePointer, &event);
+// (a QWheelEvent sent with QApplication::sendEvent is not routed).
 class WheelNotificationTarget {
 public:
     virtual bool WheelNotification(const QWheelEvent& event) = 0;
