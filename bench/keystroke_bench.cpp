@@ -1,0 +1,293 @@
+// Latency from a key in the search box to the new entry drawn in the entry pane, on the real
+// main window with a large dictionary, against the floor: the same pages written into a bare
+// web view the way TWebBrowser writes them, timed the same way.
+//
+//     keystroke_bench DICTIONARY_FOLDER [--prefixes N]
+//
+// Prefixes of headwords from across the whole list are typed, one at a time: the box is given
+// all of the prefix but its last letter without a search (as if typed earlier and already
+// shown), then the last letter is pressed as a real key event. Each key thus starts from a
+// settled window and changes the entry, so every sample is one search and one page. The floor
+// writes the same page right after each sample, in a bare view of the entry pane's size, so
+// that both see the same load of the machine.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "bench/window_bench.h"
+#include "dictionary/codepage.h"
+#include "dictionary/entrypage.h"
+#include "dictionary/headwords.h"
+#include "mainform/mainform.h"
+#include "toolkit/application.h"
+
+namespace {
+
+using vombra::bench::MonotonicNanoseconds;
+using vombra::bench::Percentile;
+
+constexpr double kMedianGoal = 1.25;
+constexpr int kWaitLimitMilliseconds = 30'000;
+constexpr int kWarmUpSamples = 10;
+
+[[noreturn]] void Fail(const QString& text) {
+    std::fprintf(stderr, "keystroke_bench: %s\n", qPrintable(text));
+    std::exit(1);
+}
+
+// Runs the event loop until `start` calls the function it is given, at most the wait limit.
+template <typename Start>
+void WaitFor(const char* what, Start start) {
+    QEventLoop loop;
+    bool done = false;
+    start([&] {
+        done = true;
+        loop.quit();
+    });
+    if (!done) {
+        QTimer::singleShot(kWaitLimitMilliseconds, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (!done) {
+        Fail(QStringLiteral("no answer in time: ") + what);
+    }
+}
+
+struct Sample {
+    QString prefix;  // as typed
+    int row = 0;     // the headword it selects
+};
+
+// Prefixes of 2 to 6 letters of headwords spread evenly over the list, typed in small letters,
+// each selecting another row than the one before it.
+std::vector<Sample> ChoosePrefixes(const vombra::LineList& headwords, int wanted) {
+    std::vector<Sample> samples;
+    int previousRow = 0;  // the start-up shows row 0
+    for (int i = 0; i < wanted; ++i) {
+        const int source = static_cast<int>(static_cast<long long>(headwords.Count() - 1) * i /
+                                            std::max(1, wanted - 1));
+        const std::string headword = headwords.Get(source);
+        const std::string prefix =
+            headword.substr(0, std::min<std::size_t>(2 + i % 5, headword.size()));
+        const QString typed = QString::fromStdU16String(vombra::AnsiToUtf16(prefix)).toLower();
+        const int row =
+            vombra::FindHeadword(headwords, vombra::Utf16ToAnsi(typed.toStdU16String()));
+        const bool typeable = !typed.isEmpty() && typed.back().unicode() < 0x80 &&
+                              typed.back().isPrint() && !typed.back().isSpace();
+        if (row < 0 || row == previousRow || !typeable) {
+            continue;
+        }
+        samples.push_back({typed, row});
+        previousRow = row;
+    }
+    return samples;
+}
+
+// The page that the window writes for the row.
+QString EntryPage(int row) {
+    std::string entry = vombra::Entries->Get(row);
+    vombra::BoldHeadword(entry, vombra::Headwords->Get(row));
+    return QString::fromStdU16String(
+        vombra::AnsiToUtf16(vombra::PageHeader + entry + vombra::PageFooter));
+}
+
+struct Latency {
+    std::vector<double> written;  // ms until the page is the document's content
+    std::vector<double> drawn;    // ms until a frame with it has been drawn
+
+    void Add(std::int64_t start, std::int64_t written, std::int64_t drawn) {
+        this->written.push_back(static_cast<double>(written - start) / 1e6);
+        this->drawn.push_back(static_cast<double>(drawn - start) / 1e6);
+    }
+};
+
+class Bench {
+public:
+    explicit Bench(const QString& dictionary) {
+        if (!folder_.isValid() || !QDir(folder_.path()).mkdir("Synonyms") ||
+            !QDir(folder_.path()).mkdir("CFiles")) {
+            Fail("cannot prepare a working folder");
+        }
+        for (const char* name : {"Synonyms.ogl", "Synonyms.uvs"}) {
+            if (!QFile::copy(dictionary + "/" + name, folder_.path() + "/Synonyms/" + name)) {
+                Fail("cannot copy " + dictionary + "/" + name);
+            }
+        }
+        QDir::setCurrent(folder_.path());
+    }
+
+    ~Bench() {
+        delete floor_;
+        delete vombra::Form1;
+        vombra::Form1 = nullptr;
+        vombra::FinalizeMainForm();
+    }
+
+    void Start() {
+        vombra::Form1 = new vombra::TForm1();
+        auto& form = *vombra::Form1;
+        formProbe_ = new vombra::bench::FrameProbe(*form.Emb);
+        formProbe_->setParent(&form);
+        WaitFor("the first entry", [&](auto done) {
+            auto pages = std::make_shared<int>(0);
+            QObject::connect(form.Emb, &vombra::TWebBrowser::pageWritten, formProbe_,
+                             [pages, done] {
+                                 if (++*pages == 3) {
+                                     done();
+                                 }
+                             });
+            form.ShowMainWindow();
+        });
+        QObject::disconnect(form.Emb, &vombra::TWebBrowser::pageWritten, formProbe_, nullptr);
+        form.move(0, 0);
+        WaitFor("the first frame", [&](auto done) { formProbe_->Request(done); });
+
+        floor_ = new QWebEngineView();
+        floor_->resize(form.Emb->size());
+        floor_->move(form.frameGeometry().width() + 10, 0);
+        floorProbe_ = new vombra::bench::FrameProbe(*floor_);
+        floorProbe_->setParent(floor_);
+        WaitFor("the floor's document", [&](auto done) {
+            QObject::connect(floor_, &QWebEngineView::loadFinished, floorProbe_, done);
+            floor_->load(QUrl("about:blank"));
+        });
+        floor_->show();
+        if (!QTest::qWaitForWindowExposed(floor_) || !QTest::qWaitForWindowExposed(&form)) {
+            Fail("the windows are not on the screen");
+        }
+        std::printf("window: entry pane %dx%d, %d headwords\n", form.Emb->width(),
+                    form.Emb->height(), vombra::Headwords->Count());
+    }
+
+    void Run(int wanted) {
+        const std::vector<Sample> samples = ChoosePrefixes(*vombra::Headwords, wanted);
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const bool measured = i >= kWarmUpSamples;
+            TypeLastLetter(samples[i], measured ? &vombra_ : nullptr);
+            WriteFloorPage(EntryPage(samples[i].row), measured ? &floor_latency_ : nullptr);
+        }
+        Report();
+    }
+
+private:
+    // Gives the box all of the prefix but its last letter (programmatic: no search), then
+    // presses the last letter and waits for the page and its frame.
+    void TypeLastLetter(const Sample& sample, Latency* latency) {
+        auto& form = *vombra::Form1;
+        QLineEdit* edit = form.ComboBox1->lineEdit();
+        edit->setText(sample.prefix.chopped(1));
+        vombra::Application::ProcessMessages();
+        std::int64_t start = 0;
+        std::int64_t handled = 0;
+        std::int64_t written = 0;
+        std::int64_t drawn = 0;
+        WaitFor("the entry page", [&](auto done) {
+            QObject::connect(form.Emb, &vombra::TWebBrowser::pageWritten, formProbe_, [&, done] {
+                written = MonotonicNanoseconds();
+                done();
+            });
+            start = MonotonicNanoseconds();
+            QTest::keyClick(edit, sample.prefix.back().toLatin1());
+            handled = MonotonicNanoseconds();
+        });
+        QObject::disconnect(form.Emb, &vombra::TWebBrowser::pageWritten, formProbe_, nullptr);
+        WaitFor("the entry's frame", [&](auto done) {
+            formProbe_->Request([&, done] {
+                drawn = MonotonicNanoseconds();
+                done();
+            });
+        });
+        if (form.StringGrid1->Model().Row() != sample.row) {
+            Fail("\"" + sample.prefix + "\" did not select the expected row");
+        }
+        if (latency != nullptr) {
+            latency->Add(start, written, drawn);
+            handled_.push_back(static_cast<double>(handled - start) / 1e6);
+        }
+    }
+
+    void WriteFloorPage(const QString& page, Latency* latency) {
+        vombra::Application::ProcessMessages();
+        std::int64_t start = 0;
+        std::int64_t written = 0;
+        std::int64_t drawn = 0;
+        WaitFor("the floor's page", [&](auto done) {
+            start = MonotonicNanoseconds();
+            vombra::bench::WritePage(*floor_, page, [&, done] {
+                written = MonotonicNanoseconds();
+                done();
+            });
+        });
+        WaitFor("the floor's frame", [&](auto done) {
+            floorProbe_->Request([&, done] {
+                drawn = MonotonicNanoseconds();
+                done();
+            });
+        });
+        if (latency != nullptr) {
+            latency->Add(start, written, drawn);
+        }
+    }
+
+    void Report() const {
+        std::printf("%zu keys measured (after %d warm-up keys)\n", vombra_.drawn.size(),
+                    kWarmUpSamples);
+        std::printf("             written median   p95    drawn median   p95   (ms)\n");
+        for (const auto& [name, latency] :
+             {std::pair{"vombra", &vombra_}, std::pair{"floor", &floor_latency_}}) {
+            std::printf("  %-8s %14.2f %7.2f %14.2f %7.2f\n", name,
+                        Percentile(latency->written, 0.5), Percentile(latency->written, 0.95),
+                        Percentile(latency->drawn, 0.5), Percentile(latency->drawn, 0.95));
+        }
+        std::printf(
+            "  the key's own handling (until the key event returns): median %.2f ms, "
+            "p95 %.2f ms\n",
+            Percentile(handled_, 0.5), Percentile(handled_, 0.95));
+        const double written =
+            Percentile(vombra_.written, 0.5) / Percentile(floor_latency_.written, 0.5);
+        const double drawn = Percentile(vombra_.drawn, 0.5) / Percentile(floor_latency_.drawn, 0.5);
+        std::printf("  ratio of medians: written %.2f, drawn %.2f\n", written, drawn);
+        std::printf("  goal: drawn median %.2f <= %.2f %s\n", drawn, kMedianGoal,
+                    drawn <= kMedianGoal ? "met" : "MISSED");
+        std::fflush(stdout);
+    }
+
+    QTemporaryDir folder_;
+    vombra::bench::FrameProbe* formProbe_ = nullptr;
+    QWebEngineView* floor_ = nullptr;
+    vombra::bench::FrameProbe* floorProbe_ = nullptr;
+    Latency vombra_;
+    Latency floor_latency_;
+    std::vector<double> handled_;  // ms until the key event returned
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    int prefixes = 300;
+    if (arguments.size() == 3 && arguments[1] == "--prefixes") {
+        prefixes = arguments[2].toInt();
+    } else if (arguments.size() != 1) {
+        Fail("usage: keystroke_bench DICTIONARY_FOLDER [--prefixes N]");
+    }
+    vombra::Application::SetReportSink(
+        [](const QString&, const QString& text) { Fail("the window reported: " + text); });
+    const QString dictionary = QDir(arguments[0]).absolutePath();
+    Bench bench(dictionary);
+    bench.Start();
+    bench.Run(prefixes);
+    return 0;
+}
