@@ -20,6 +20,9 @@
 
 namespace vombra {
 
+// The web engine is prepared before QTEST_MAIN creates the application object.
+inline const bool kWebEnginePrepared = (InitializeWebEngine(), true);
+
 // A working folder with a dictionary and a history, and the real main window started in it.
 // The reports that the application would show are collected instead.
 class FormFixture {
