@@ -1,6 +1,7 @@
 #include "wbpopup/wbpopup.h"
 
 #include <QMenu>
+#include <QWidget>
 
 #include "toolkit/controls.h"
 #include "toolkit/webbrowser.h"
@@ -8,7 +9,15 @@
 namespace vombra {
 
 namespace {
+
 MouseHookHandle WbPopupHook;
+
+// While a menu is open it takes every click, also those over a web view, and closes when one
+// falls outside it; showing a menu from inside that would leave the open one's loop waiting.
+bool ForAPopup(const MouseHookCall& call) {
+    return call.Target() != nullptr && call.Target()->window()->windowType() == Qt::Popup;
+}
+
 }  // namespace
 
 void InitializeWbPopup() {
@@ -25,7 +34,7 @@ bool WbPopupMouseProc(MouseHookCall& call) {
     const bool rightButtonPressOrRelease =
         (call.Type() == QEvent::MouseButtonPress || call.Type() == QEvent::MouseButtonRelease) &&
         call.Button() == Qt::RightButton;
-    if (!rightButtonPressOrRelease) {
+    if (!rightButtonPressOrRelease || ForAPopup(call)) {
         return discard;
     }
     const QPoint point = call.GlobalPosition();

@@ -19,7 +19,9 @@ void FinalizeWbPopup();
 // decided, and on the release the view's popup menu, if it has one, is shown at the pointer
 // with the view as its popup component. The call returns when the menu has closed. Everything
 // else keeps the chain's decision: other buttons, moves, the wheel, right-button
-// double-clicks, and right clicks over other controls or over no window of the program.
+// double-clicks, right clicks over other controls or over no window of the program, and every
+// click that goes to an open menu (one over a web view closes the menu, as any click outside
+// it does).
 bool WbPopupMouseProc(MouseHookCall& call);
 
 }  // namespace vombra

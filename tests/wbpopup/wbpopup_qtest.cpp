@@ -83,6 +83,7 @@ private slots:
     void ARightClickOverTheViewShowsItsOwnMenuAtThePointer();
     void TheMenusChoiceRunsWithTheViewAsItsComponent();
     void EachViewShowsItsOwnMenu();
+    void ARightClickOverThePageWhileTheMenuIsOpenOnlyClosesIt();
     void AViewWithoutAMenuSwallowsRightClicksAndShowsNothing();
     void RightClicksOverOtherControlsPassUntouched();
     void TheHooksDecision_data();
@@ -185,6 +186,32 @@ void WbPopupTest::EachViewShowsItsOwnMenu() {
     RightClick(derived_);
     QCOMPARE(shown.menu, derivedMenu_);
     QCOMPARE(shown.component, derived_);
+}
+
+void WbPopupTest::ARightClickOverThePageWhileTheMenuIsOpenOnlyClosesIt() {
+    std::vector<QPoint> shownAt;
+    const QPoint elsewhere = Over(view_) + QPoint(20, 30);
+    QTimer::singleShot(0, [&] {
+        QWidget* menu = QApplication::activePopupWidget();
+        QVERIFY(menu != nullptr);
+        shownAt.push_back(menu->pos());
+        // While the menu is open, a right click over the page: Qt hands it to the menu.
+        QTimer::singleShot(0, [&] {
+            if (QWidget* again = QApplication::activePopupWidget()) {
+                shownAt.push_back(again->pos());
+                again->close();
+            }
+        });
+        QTest::mouseClick(window_->windowHandle(), Qt::RightButton, {},
+                          window_->mapFromGlobal(elsewhere));
+        if (QWidget* stillOpen = QApplication::activePopupWidget()) {
+            stillOpen->close();
+        }
+    });
+    RightClick(view_);
+    Settle();
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    QCOMPARE(shownAt, std::vector<QPoint>{Over(view_)});
 }
 
 void WbPopupTest::AViewWithoutAMenuSwallowsRightClicksAndShowsNothing() {
