@@ -16,7 +16,8 @@ struct MouseHookRun;
 // One call of a hook procedure for one mouse event of the application: a button pressed,
 // released or double-clicked, the pointer moved, or the wheel turned. Every such event that
 // the system (or QTest) delivers to a widget of the program reaches the hooks once, before
-// any widget or widget filter sees it.
+// the widget and its filters see it. Events that code sends itself (QApplication::sendEvent,
+// not spontaneous) do not.
 class MouseHookCall {
 public:
     // QEvent::MouseButtonPress, MouseButtonRelease, MouseButtonDblClick, MouseMove or Wheel.

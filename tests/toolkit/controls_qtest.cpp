@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -197,6 +198,24 @@ void ControlsTest::GivingTheViewTheFocusSendsItToThePage() {
     QCOMPARE(ActiveControl(form_.get()), view_);
     QCOMPARE(ActiveControl(), view_);
     QVERIFY(view_->hasFocus());
+
+    // The page takes the keys now: End scrolls it to its bottom.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    int scrolled = 0;
+    for (int attempt = 0; attempt < 50 && scrolled == 0; ++attempt) {
+        QEventLoop loop;
+        view_->page()->runJavaScript(QStringLiteral("window.scrollY"), [&](const QVariant& y) {
+            scrolled = y.toInt();
+            loop.quit();
+        });
+        loop.exec();
+        if (scrolled == 0) {
+            QTimer::singleShot(20, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+    }
+    QVERIFY(scrolled > 0);
+    view_->page()->runJavaScript(QStringLiteral("window.scrollTo(0, 0)"));
 }
 
 void ControlsTest::AFocusedTargetTakesTheWheelTurnsOfItsWindow() {
