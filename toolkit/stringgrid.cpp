@@ -170,6 +170,15 @@ void TStringGrid::wheelEvent(QWheelEvent* event) {
     RunInput([this, delta] { model_.Wheel(delta); });
 }
 
+bool TStringGrid::WheelNotification(const QWheelEvent& event) {
+    const int delta = event.angleDelta().y();
+    if (delta == 0) {
+        return false;
+    }
+    RunInput([this, delta] { model_.Wheel(delta); });
+    return true;
+}
+
 void TStringGrid::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         QAbstractScrollArea::mousePressEvent(event);

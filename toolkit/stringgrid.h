@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QTimer>
 
+#include "toolkit/controls.h"
 #include "toolkit/gridmodel.h"
 
 namespace vombra {
@@ -19,7 +20,7 @@ namespace vombra {
 // (Model().SetOnSelectCell); an exception that it raises during the user's input is
 // reported by the application and the grid stays on its row. The model's change handler
 // is the widget's own: it repaints and keeps the scroll bar in step.
-class TStringGrid final : public QAbstractScrollArea {
+class TStringGrid final : public QAbstractScrollArea, public WheelNotificationTarget {
     Q_OBJECT
 
 public:
@@ -48,6 +49,10 @@ public:
     // The cell of a row in viewport coordinates, 24 high, whether it is shown or not:
     // the top row's is (0, 0, 600, 24), the next one's starts at y = 19.
     QRect RowRect(int row) const;
+
+    // While the grid has the focus, its window's wheel routing hands it the turns made over
+    // the window's other controls too.
+    bool WheelNotification(const QWheelEvent& event) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -194,6 +194,25 @@ private slots:
         QCOMPARE(PagesWritten(fixture, written), 0);
     }
 
+    void AWheelTurnOverTheBoxMovesTheFocusedGrid() {
+        FormFixture fixture(Dictionary());
+        fixture.Start();
+        TForm1& form = fixture.Form();
+        form.activateWindow();
+        form.StringGrid1->setFocus();
+        QWidget* edit = form.ComboBox1->lineEdit();
+        fixture.ExpectPage([&] {
+            QWheelEvent wheel(QPointF(5, 5), edit->mapToGlobal(QPointF(5, 5)), QPoint(),
+                              QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false, Qt::MouseEventSynthesizedBySystem);
+            QSpontaneKeyEvent::setSpontaneous(&wheel);
+            qApp->notify(edit, &wheel);
+        });
+        QCOMPARE(form.StringGrid1->Row(), 1);
+        QCOMPARE(ActiveControl(&form), static_cast<QWidget*>(form.StringGrid1));
+        QCOMPARE(form.ComboBox1->currentText(), QString());
+    }
+
     void TheUsersRowChangesAfterASearchShowPagesAgain() {
         FormFixture fixture(Dictionary());
         fixture.Start();
