@@ -78,6 +78,7 @@ private slots:
     void AHookInstalledBeforeTheApplicationSeesItsEvents();
     void EachClickReachesTheChainOnce();
     void ADoubleClickOnTheWindowReachesTheChainAsARealOneDoes();
+    void APointerMoveReachesTheChainOnce();
     void AWheelTurnReachesTheChainOnce();
     void ClicksOnThePageReachTheChainOnce();
     void ADiscardedPressReachesNoWidget();
@@ -297,6 +298,26 @@ void MouseHooksTest::ADoubleClickOnTheWindowReachesTheChainAsARealOneDoes() {
     QCOMPARE(seen,
              (std::vector<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
                                         QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}));
+}
+
+void MouseHooksTest::APointerMoveReachesTheChainOnce() {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* inner = new QWidget;  // no mouse tracking: Qt hands moves to its parents too
+    inner->setMinimumSize(100, 100);
+    layout->addWidget(inner);
+    window.show();
+    HookScope hooks;
+    std::vector<QWidget*> moveTargets;
+    hooks.Install([&](MouseHookCall& call) {
+        if (call.Type() == QEvent::MouseMove) {
+            moveTargets.push_back(call.Target());
+        }
+        return call.CallNext();
+    });
+    QTest::mouseMove(window.windowHandle(),
+                     window.mapFromGlobal(inner->mapToGlobal(QPoint(10, 10))));
+    QCOMPARE(moveTargets, std::vector<QWidget*>{inner});
 }
 
 void MouseHooksTest::AWheelTurnReachesTheChainOnce() {
