@@ -89,6 +89,10 @@ void GiveFocus(QWidget* control) {
 }
 
 QAction* PopupMenuAt(QMenu* menu, QWidget* component, const QPoint& globalPosition) {
+    // A second exec of an open menu would leave the first one's loop waiting for good.
+    if (menu->isVisible()) {
+        return nullptr;
+    }
     menu->setProperty(kPopupComponentProperty, QVariant::fromValue(QPointer<QWidget>(component)));
     return menu->exec(globalPosition);
 }

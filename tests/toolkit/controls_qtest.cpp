@@ -288,6 +288,8 @@ void ControlsTest::APopupMenuRecordsItsControlAndReturnsTheChoice() {
         QWidget* popup = QApplication::activePopupWidget();
         QVERIFY(popup == &menu);
         shownAt = popup->pos();
+        QCOMPARE(PopupMenuAt(&menu, edit_, QPoint(5, 5)), nullptr);  // open already
+        QCOMPARE(popup->pos(), point);
         QTest::keyClick(popup, Qt::Key_Down);
         QTest::keyClick(popup, Qt::Key_Down);
         QTest::keyClick(popup, Qt::Key_Return);
