@@ -62,6 +62,8 @@ private slots:
 private:
     void Write(const QString& html);
     QString BodyText();
+    // The engine reports a selection a little after making it.
+    void WaitForSelection(QSignalSpy& changed, const QString& text);
 
     std::unique_ptr<TWebBrowser> view_;
     std::vector<QString> reports_;
@@ -100,6 +102,12 @@ void WebBrowserTest::Write(const QString& html) {
 QString WebBrowserTest::BodyText() {
     return Evaluate(*view_, QStringLiteral("document.body ? document.body.textContent : null"))
         .toString();
+}
+
+void WebBrowserTest::WaitForSelection(QSignalSpy& changed, const QString& text) {
+    for (int wait = 0; wait < 20 && view_->SelectedText() != text; ++wait) {
+        changed.wait(250);
+    }
 }
 
 void WebBrowserTest::WritingAPageReplacesTheWholeDocument() {
@@ -164,11 +172,11 @@ void WebBrowserTest::SelectedTextIsTheSelectionOfThePage() {
                                     "range.selectNodeContents(document.getElementById('word'));"
                                     "window.getSelection().removeAllRanges();"
                                     "window.getSelection().addRange(range);"));
-    QVERIFY(view_->SelectedText() == QStringLiteral("synonym") || changed.wait());
+    WaitForSelection(changed, QStringLiteral("synonym"));
     QCOMPARE(view_->SelectedText(), QStringLiteral("synonym"));
 
     Write(QStringLiteral("<html><body>other</body></html>"));
-    QVERIFY(view_->SelectedText().isEmpty() || changed.wait());
+    WaitForSelection(changed, QString());
     QCOMPARE(view_->SelectedText(), QString());
 }
 

@@ -161,11 +161,18 @@ void WbPopupTest::ARightClickOverTheViewShowsItsOwnMenuAtThePointer() {
 }
 
 void WbPopupTest::TheMenusChoiceRunsWithTheViewAsItsComponent() {
+    const QString selected = QStringLiteral("a page to click on");
     QSignalSpy selectionChanged(view_->page(), &QWebEnginePage::selectionChanged);
-    view_->page()->runJavaScript(QStringLiteral("document.execCommand('selectAll')"));
-    QVERIFY(selectionChanged.wait());
-    const QString selected = view_->SelectedText();
-    QCOMPARE(selected, QStringLiteral("a page to click on"));
+    view_->page()->runJavaScript(
+        QStringLiteral("var range = document.createRange();"
+                       "range.selectNodeContents(document.body);"
+                       "window.getSelection().removeAllRanges();"
+                       "window.getSelection().addRange(range);"));
+    // The engine reports a selection a little later, later still on some platforms.
+    for (int wait = 0; wait < 20 && view_->SelectedText() != selected; ++wait) {
+        selectionChanged.wait(250);
+    }
+    QCOMPARE(view_->SelectedText(), selected);
     QSignalSpy copied(copy_, &QAction::triggered);
     Shown shown;
     CloseNextPopup(shown, [](QWidget* menu) {
