@@ -51,6 +51,24 @@ BENCHMARK(WritePage)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The engine's own way of replacing a page, for comparison: a navigation to the page.
+void SetHtml(benchmark::State& state) {
+    QWebEngineView view;
+    view.resize(525, 473);
+    view.show();
+    const QString pages[] = {PageOfSize(state.range(0)), PageOfSize(state.range(0) + 1)};
+    int next = 0;
+    for (auto _ : state) {
+        QEventLoop loop;
+        QObject::connect(&view, &QWebEngineView::loadFinished, &loop, &QEventLoop::quit);
+        view.setHtml(pages[next]);
+        next = 1 - next;
+        loop.exec();
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(SetHtml)->Arg(1 << 10)->Arg(64 << 10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Two procedures, as the program has: each passes the event on and looks at it.
 void MouseHookChain(benchmark::State& state) {
     const auto passOn = [](MouseHookCall& call) {
