@@ -30,6 +30,8 @@
 #include "dictionary/headwords.h"
 #include "mainform/mainform.h"
 #include "toolkit/application.h"
+#include "toolkit/webbrowser.h"
+#include "wbpopup/wbpopup.h"
 
 namespace {
 
@@ -39,6 +41,9 @@ using vombra::bench::Percentile;
 constexpr double kMedianGoal = 1.25;
 constexpr int kWaitLimitMilliseconds = 30'000;
 constexpr int kWarmUpSamples = 10;
+// Time given to the window between samples, so that no repaint left over from one sample
+// (the web view's frame arriving after the probe) falls into the next.
+constexpr int kSettleMilliseconds = 60;
 
 [[noreturn]] void Fail(const QString& text) {
     std::fprintf(stderr, "keystroke_bench: %s\n", qPrintable(text));
@@ -61,6 +66,13 @@ void WaitFor(const char* what, Start start) {
     if (!done) {
         Fail(QStringLiteral("no answer in time: ") + what);
     }
+}
+
+// Runs the event loop for a while: the windows finish what is pending.
+void Settle() {
+    QEventLoop loop;
+    QTimer::singleShot(kSettleMilliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 struct Sample {
@@ -186,7 +198,7 @@ private:
         auto& form = *vombra::Form1;
         QLineEdit* edit = form.ComboBox1->lineEdit();
         edit->setText(sample.prefix.chopped(1));
-        vombra::Application::ProcessMessages();
+        Settle();
         std::int64_t start = 0;
         std::int64_t handled = 0;
         std::int64_t written = 0;
@@ -208,7 +220,11 @@ private:
             });
         });
         if (form.StringGrid1->Model().Row() != sample.row) {
-            Fail("\"" + sample.prefix + "\" did not select the expected row");
+            Fail(QStringLiteral("\"%1\" selected row %2 instead of %3 (box: \"%4\")")
+                     .arg(sample.prefix)
+                     .arg(form.StringGrid1->Model().Row())
+                     .arg(sample.row)
+                     .arg(edit->text()));
         }
         if (latency != nullptr) {
             latency->Add(start, written, drawn);
@@ -217,7 +233,7 @@ private:
     }
 
     void WriteFloorPage(const QString& page, Latency* latency) {
-        vombra::Application::ProcessMessages();
+        Settle();
         std::int64_t start = 0;
         std::int64_t written = 0;
         std::int64_t drawn = 0;
@@ -274,7 +290,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    vombra::InitializeWbPopup();
+    vombra::InitializeWebEngine();
     QApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     int prefixes = 300;
@@ -289,5 +306,6 @@ int main(int argc, char** argv) {
     Bench bench(dictionary);
     bench.Start();
     bench.Run(prefixes);
+    vombra::FinalizeWbPopup();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,17 +35,22 @@ struct Run {
     double writtenMilliseconds = 0;
     double paintedMilliseconds = 0;
     double pssMegabytes = 0;
+    std::map<std::string, double> pssMegabytesByKind;  // "main", "renderer", "gpu-process", ...
 };
 
 struct Samples {
     std::vector<double> written;
     std::vector<double> painted;
     std::vector<double> pss;
+    std::map<std::string, std::vector<double>> pssByKind;
 
     void Add(const Run& run) {
         written.push_back(run.writtenMilliseconds);
         painted.push_back(run.paintedMilliseconds);
         pss.push_back(run.pssMegabytes);
+        for (const auto& [kind, megabytes] : run.pssMegabytesByKind) {
+            pssByKind[kind].push_back(megabytes);
+        }
     }
 };
 
@@ -84,19 +90,52 @@ Run RunOnce(const QString& program, const QString& dictionary) {
         process.waitForFinished();
         Fail(program + " did not finish normally");
     }
-    std::map<QString, double> values;
+    std::map<std::string, double> values;
     for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
         if (fields.size() == 2) {
-            values[QString::fromLatin1(fields[0])] = fields[1].toDouble();
+            values[fields[0].toStdString()] = fields[1].toDouble();
         }
     }
     if (values.count("written_ns") == 0 || values.count("painted_ns") == 0 ||
         values.count("pss_kb") == 0) {
         Fail(program + " reported no figures");
     }
-    return Run{(values["written_ns"] - static_cast<double>(start)) / 1e6,
-               (values["painted_ns"] - static_cast<double>(start)) / 1e6, values["pss_kb"] / 1024};
+    Run run;
+    run.writtenMilliseconds = (values["written_ns"] - static_cast<double>(start)) / 1e6;
+    run.paintedMilliseconds = (values["painted_ns"] - static_cast<double>(start)) / 1e6;
+    run.pssMegabytes = values["pss_kb"] / 1024;
+    const std::string kindPrefix = "pss_kb.";
+    for (const auto& [name, value] : values) {
+        if (name.rfind(kindPrefix, 0) == 0) {
+            run.pssMegabytesByKind[name.substr(kindPrefix.size())] = value / 1024;
+        }
+    }
+    return run;
+}
+
+// The median memory of each kind of process, the kinds of both programs side by side. A kind
+// missing from some runs counts as 0 MiB there.
+void PrintMemoryByKind(const Samples& floor, const Samples& vombra, int runs) {
+    std::set<std::string> kinds;
+    for (const Samples* samples : {&floor, &vombra}) {
+        for (const auto& [kind, values] : samples->pssByKind) {
+            kinds.insert(kind);
+        }
+    }
+    const auto median = [runs](const Samples& samples, const std::string& kind) {
+        std::vector<double> values;
+        if (const auto found = samples.pssByKind.find(kind); found != samples.pssByKind.end()) {
+            values = found->second;
+        }
+        values.resize(static_cast<std::size_t>(runs), 0.0);
+        return Percentile(values, 0.5);
+    };
+    std::printf("  PSS by process, medians (MiB)\n");
+    for (const std::string& kind : kinds) {
+        std::printf("    %-12s %14.1f %14.1f\n", kind.c_str(), median(floor, kind),
+                    median(vombra, kind));
+    }
 }
 
 void PrintRow(const char* name, const Samples& samples) {
@@ -131,6 +170,7 @@ void Measure(const QString& name, const QString& dictionary, int runs) {
     const double memory = Ratio(vombra.pss, floor.pss);
     std::printf("  ratio    %14.2f %14.2f %14.2f\n", Ratio(vombra.written, floor.written), time,
                 memory);
+    PrintMemoryByKind(floor, vombra, runs);
     std::printf("  goal: drawn %.2f <= %.2f %s, memory %.2f <= %.2f %s\n\n", time, kTimeGoal,
                 time <= kTimeGoal ? "met" : "MISSED", memory, kMemoryGoal,
                 memory <= kMemoryGoal ? "met" : "MISSED");

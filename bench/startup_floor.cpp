@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
             std::printf("painted_ns %lld\n",
                         static_cast<long long>(vombra::bench::MonotonicNanoseconds()));
             QTimer::singleShot(1000, [] {
-                std::printf("pss_kb %ld\n", vombra::bench::ProcessTreePssKilobytes(::getpid()));
+                vombra::bench::PrintProcessTreeMemory(::getpid());
                 std::fflush(stdout);
                 QApplication::quit();
             });

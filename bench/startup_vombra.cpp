@@ -9,9 +9,12 @@
 #include <QTimer>
 
 #include "bench/window_bench.h"
+#include "dictionary/codepage.h"
 #include "mainform/mainform.h"
 #include "toolkit/application.h"
 #include "toolkit/terminationsignals.h"
+#include "toolkit/webbrowser.h"
+#include "wbpopup/wbpopup.h"
 
 namespace {
 
@@ -21,11 +24,13 @@ constexpr int kFirstEntryPage = 3;
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    vombra::InitializeWbPopup();
+    vombra::InitializeWebEngine();
     QApplication application(argc, argv);
     vombra::QuitOnTerminationSignals();
 
     try {
+        vombra::AnsiToUtf16("");
         vombra::Form1 = new vombra::TForm1();
     } catch (const std::exception& error) {
         return vombra::ReportCreationError(error);
@@ -45,7 +50,7 @@ int main(int argc, char** argv) {
             std::printf("painted_ns %lld\n",
                         static_cast<long long>(vombra::bench::MonotonicNanoseconds()));
             QTimer::singleShot(1000, [] {
-                std::printf("pss_kb %ld\n", vombra::bench::ProcessTreePssKilobytes(::getpid()));
+                vombra::bench::PrintProcessTreeMemory(::getpid());
                 std::fflush(stdout);
                 QApplication::quit();
             });
@@ -58,5 +63,6 @@ int main(int argc, char** argv) {
     delete vombra::Form1;
     vombra::Form1 = nullptr;
     vombra::FinalizeMainForm();
+    vombra::FinalizeWbPopup();
     return pages >= kFirstEntryPage ? 0 : 1;
 }

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -79,49 +81,105 @@ inline void WritePage(QWebEngineView& view, const QString& html, std::function<v
                                [written = std::move(written)](const QVariant&) { written(); });
 }
 
-// The proportional set size (kB) of the process and all its descendants, from each one's
-// /proc/<pid>/smaps_rollup: the web engine's helper processes count with the program.
-inline long ProcessTreePssKilobytes(pid_t root) {
+// One process of a tree: what it is ("main", or the web engine's --type= such as "renderer",
+// "gpu-process", "zygote") and its proportional set size in kB.
+struct ProcessMemory {
+    std::string kind;
+    long pssKilobytes = 0;
+};
+
+namespace detail {
+
+inline std::string ReadProcFile(pid_t pid, const char* name) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The parent of every process on the machine, by pid.
+inline std::multimap<pid_t, pid_t> ChildrenOfEveryProcess() {
     std::multimap<pid_t, pid_t> children;
-    if (DIR* proc = ::opendir("/proc")) {
-        while (const dirent* entry = ::readdir(proc)) {
-            const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-            if (pid <= 0) {
-                continue;
-            }
-            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-            std::string line;
-            std::getline(stat, line);
-            // The command name in parentheses may hold spaces: the fields follow its last ')'.
-            const auto close = line.rfind(')');
-            if (close == std::string::npos) {
-                continue;
-            }
-            std::istringstream fields(line.substr(close + 2));
-            char state = 0;
-            pid_t parent = 0;
-            fields >> state >> parent;
-            children.emplace(parent, pid);
-        }
-        ::closedir(proc);
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) {
+        return children;
     }
-    long total = 0;
-    std::vector<pid_t> pending{root};
+    while (const dirent* entry = ::readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        if (pid <= 0) {
+            continue;
+        }
+        const std::string stat = ReadProcFile(pid, "stat");
+        // The command name in parentheses may hold spaces: the fields follow its last ')'.
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos) {
+            continue;
+        }
+        std::istringstream fields(stat.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0;
+        fields >> state >> parent;
+        children.emplace(parent, pid);
+    }
+    ::closedir(proc);
+    return children;
+}
+
+inline std::string ProcessKind(pid_t pid, pid_t root) {
+    if (pid == root) {
+        return "main";
+    }
+    const std::string commandLine = ReadProcFile(pid, "cmdline");
+    const auto type = commandLine.find("--type=");
+    if (type == std::string::npos) {
+        return "other";
+    }
+    const auto end = commandLine.find('\0', type);
+    return commandLine.substr(type + 7, end == std::string::npos ? end : end - type - 7);
+}
+
+}  // namespace detail
+
+// The process and all its descendants (the web engine's helper processes), each with the
+// proportional set size from its /proc/<pid>/smaps_rollup. Processes that a zygote forked keep
+// its command line; they are the page renderers and are told apart as "renderer".
+inline std::vector<ProcessMemory> ProcessTreeMemory(pid_t root) {
+    const std::multimap<pid_t, pid_t> children = detail::ChildrenOfEveryProcess();
+    std::vector<ProcessMemory> tree;
+    std::vector<std::pair<pid_t, std::string>> pending{{root, ""}};  // with the parent's kind
     while (!pending.empty()) {
-        const pid_t pid = pending.back();
+        const auto [pid, parentKind] = pending.back();
         pending.pop_back();
-        std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+        ProcessMemory process{detail::ProcessKind(pid, root), 0};
+        if (process.kind == "zygote" && parentKind == "zygote") {
+            process.kind = "renderer";
+        }
+        std::istringstream rollup(detail::ReadProcFile(pid, "smaps_rollup"));
         for (std::string line; std::getline(rollup, line);) {
             if (line.rfind("Pss:", 0) == 0) {
-                total += std::atol(line.c_str() + 4);
+                process.pssKilobytes += std::atol(line.c_str() + 4);
             }
         }
+        tree.push_back(process);
         const auto [first, last] = children.equal_range(pid);
         for (auto it = first; it != last; ++it) {
-            pending.push_back(it->second);
+            pending.emplace_back(it->second, process.kind);
         }
     }
-    return total;
+    return tree;
+}
+
+// Prints the tree's memory for startup_bench: "pss_kb TOTAL", then "pss_kb.KIND KB" for each
+// kind of process (summed when there are several of a kind).
+inline void PrintProcessTreeMemory(pid_t root) {
+    std::map<std::string, long> kinds;
+    long total = 0;
+    for (const ProcessMemory& process : ProcessTreeMemory(root)) {
+        kinds[process.kind] += process.pssKilobytes;
+        total += process.pssKilobytes;
+    }
+    std::printf("pss_kb %ld\n", total);
+    for (const auto& [kind, kilobytes] : kinds) {
+        std::printf("pss_kb.%s %ld\n", kind.c_str(), kilobytes);
+    }
 }
 
 // The value at the fraction (0..1) of the sorted samples, by the nearest rank.
