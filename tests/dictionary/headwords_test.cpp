@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "dictionary/errors.h"
-#include "tests/dictionary/temporaryfolder.h"
+#include "tests/support/scratchfolder.h"
 
 namespace vombra {
 namespace {
@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SearchCase{"\xC5\n\xA8\xCB\xCA\xC0", "\xB8\xEB", 1}));
 
 TEST(DictionaryFiles, LoadBothFilesFromTheWorkingFolder) {
-    TemporaryFolder folder;
+    WorkingFolder folder;
     std::filesystem::create_directory("Synonyms");
     folder.Write("Synonyms/Synonyms.ogl", "A\r\nB\r\n");
     folder.Write("Synonyms/Synonyms.uvs", "A entry\r\n");
@@ -48,7 +48,7 @@ TEST(DictionaryFiles, LoadBothFilesFromTheWorkingFolder) {
 }
 
 TEST(DictionaryFiles, AMissingHeadwordFileStopsBeforeTheEntryFile) {
-    TemporaryFolder folder;
+    WorkingFolder folder;
     std::filesystem::create_directory("Synonyms");
     folder.Write("Synonyms/Synonyms.uvs", "A entry\r\n");
     LineList headwords;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dictionary/errors.h"
-#include "tests/dictionary/temporaryfolder.h"
+#include "tests/support/scratchfolder.h"
 
 namespace vombra {
 namespace {
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HistoryComparison,
 
 class HistoryFile : public testing::Test {
 protected:
-    TemporaryFolder folder;
+    WorkingFolder folder;
 };
 
 TEST_F(HistoryFile, IsCreatedEmptyOnTheFirstRun) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dictionary/errors.h"
-#include "tests/dictionary/temporaryfolder.h"
+#include "tests/support/scratchfolder.h"
 
 namespace vombra {
 namespace {
@@ -94,7 +94,7 @@ TEST(LineListEditing, ManyChangesKeepTheLines) {
 
 class LineFileOnDisk : public testing::Test {
 protected:
-    TemporaryFolder folder;
+    WorkingFolder folder;
 };
 
 TEST_F(LineFileOnDisk, SavesAndLoadsTheSameLines) {
