@@ -98,6 +98,15 @@ public:
         }
     }
 
+    // One notch, delivered as the system delivers it, so that the window's routing sees it.
+    static void TurnWheelTowardsTheUser(QWidget* target) {
+        QWheelEvent wheel(QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false,
+                          Qt::MouseEventSynthesizedBySystem);
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(target, &wheel);
+    }
+
     // The body of the page shown, as the engine has it.
     QString BodyHtml() {
         QString html;

@@ -181,11 +181,7 @@ private slots:
         for (QWidget* target : {static_cast<QWidget*>(form.ComboBox1->lineEdit()),
                                 static_cast<QWidget*>(form.StringGrid1->viewport())}) {
             form.ComboBox1->setFocus();
-            QWheelEvent wheel(QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), QPoint(),
-                              QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                              false, Qt::MouseEventSynthesizedBySystem);
-            QSpontaneKeyEvent::setSpontaneous(&wheel);
-            qApp->notify(target, &wheel);
+            FormFixture::TurnWheelTowardsTheUser(target);
             QCOMPARE(ActiveControl(&form), static_cast<QWidget*>(form.Emb));
         }
         QCOMPARE(form.ComboBox1->currentText(), QString());
@@ -201,13 +197,7 @@ private slots:
         form.activateWindow();
         form.StringGrid1->setFocus();
         QWidget* edit = form.ComboBox1->lineEdit();
-        fixture.ExpectPage([&] {
-            QWheelEvent wheel(QPointF(5, 5), edit->mapToGlobal(QPointF(5, 5)), QPoint(),
-                              QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                              false, Qt::MouseEventSynthesizedBySystem);
-            QSpontaneKeyEvent::setSpontaneous(&wheel);
-            qApp->notify(edit, &wheel);
-        });
+        fixture.ExpectPage([&] { FormFixture::TurnWheelTowardsTheUser(edit); });
         QCOMPARE(form.StringGrid1->Row(), 1);
         QCOMPARE(ActiveControl(&form), static_cast<QWidget*>(form.StringGrid1));
         QCOMPARE(form.ComboBox1->currentText(), QString());
