@@ -12,6 +12,7 @@
 // that both see the same load of the machine.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -185,8 +186,8 @@ public:
         const std::vector<Sample> samples = ChoosePrefixes(*vombra::Headwords, wanted);
         for (std::size_t i = 0; i < samples.size(); ++i) {
             const bool measured = i >= kWarmUpSamples;
-            TypeLastLetter(samples[i], measured ? &vombra_ : nullptr);
-            WriteFloorPage(EntryPage(samples[i].row), measured ? &floor_latency_ : nullptr);
+            TypeLastLetter(samples[i], measured ? &vombraLatency_ : nullptr);
+            WriteFloorPage(EntryPage(samples[i].row), measured ? &floorLatency_ : nullptr);
         }
         Report();
     }
@@ -256,11 +257,11 @@ private:
     }
 
     void Report() const {
-        std::printf("%zu keys measured (after %d warm-up keys)\n", vombra_.drawn.size(),
+        std::printf("%zu keys measured (after %d warm-up keys)\n", vombraLatency_.drawn.size(),
                     kWarmUpSamples);
         std::printf("             written median   p95    drawn median   p95   (ms)\n");
         for (const auto& [name, latency] :
-             {std::pair{"vombra", &vombra_}, std::pair{"floor", &floor_latency_}}) {
+             {std::pair{"vombra", &vombraLatency_}, std::pair{"floor", &floorLatency_}}) {
             std::printf("  %-8s %14.2f %7.2f %14.2f %7.2f\n", name,
                         Percentile(latency->written, 0.5), Percentile(latency->written, 0.95),
                         Percentile(latency->drawn, 0.5), Percentile(latency->drawn, 0.95));
@@ -270,8 +271,9 @@ private:
             "p95 %.2f ms\n",
             Percentile(handled_, 0.5), Percentile(handled_, 0.95));
         const double written =
-            Percentile(vombra_.written, 0.5) / Percentile(floor_latency_.written, 0.5);
-        const double drawn = Percentile(vombra_.drawn, 0.5) / Percentile(floor_latency_.drawn, 0.5);
+            Percentile(vombraLatency_.written, 0.5) / Percentile(floorLatency_.written, 0.5);
+        const double drawn =
+            Percentile(vombraLatency_.drawn, 0.5) / Percentile(floorLatency_.drawn, 0.5);
         std::printf("  ratio of medians: written %.2f, drawn %.2f\n", written, drawn);
         std::printf("  goal: drawn median %.2f <= %.2f %s\n", drawn, kMedianGoal,
                     drawn <= kMedianGoal ? "met" : "MISSED");
@@ -282,8 +284,8 @@ private:
     vombra::bench::FrameProbe* formProbe_ = nullptr;
     QWebEngineView* floor_ = nullptr;
     vombra::bench::FrameProbe* floorProbe_ = nullptr;
-    Latency vombra_;
-    Latency floor_latency_;
+    Latency vombraLatency_;
+    Latency floorLatency_;
     std::vector<double> handled_;  // ms until the key event returned
 };
 
