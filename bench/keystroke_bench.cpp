@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,13 @@ using vombra::bench::Percentile;
 constexpr double kMedianGoal = 1.25;
 constexpr int kWaitLimitMilliseconds = 30'000;
 constexpr int kWarmUpSamples = 10;
-// Time given to the window between samples, so that no repaint left over from one sample
-// (the web view's frame arriving after the probe) falls into the next.
+// Time given to the windows before each sample, so that no repaint left over from the one
+// before (the web view's frame arriving after the probe) falls into it; plus a random part of
+// up to one frame of the engine (60 Hz), so that the samples start at every phase of its frame
+// clock alike: a drawn page waits for the next frame, and a fixed rhythm could make one side
+// wait longer than the other every time.
 constexpr int kSettleMilliseconds = 60;
+constexpr int kFrameMilliseconds = 17;
 
 [[noreturn]] void Fail(const QString& text) {
     std::fprintf(stderr, "keystroke_bench: %s\n", qPrintable(text));
@@ -71,8 +76,11 @@ void WaitFor(const char* what, Start start) {
 
 // Runs the event loop for a while: the windows finish what is pending.
 void Settle() {
+    static std::mt19937 random(20261215);
+    std::uniform_int_distribution<int> phase(0, kFrameMilliseconds - 1);
     QEventLoop loop;
-    QTimer::singleShot(kSettleMilliseconds, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kSettleMilliseconds + phase(random), Qt::PreciseTimer, &loop,
+                       &QEventLoop::quit);
     loop.exec();
 }
 
