@@ -35,7 +35,7 @@ private:
 };
 
 // Reads the whole file; a folder counts as a file that cannot be opened.
-std::string ReadWholeFile(const std::string& path) {
+LargeBytes ReadWholeFile(const std::string& path) {
     FileDescriptor file(::open(NativeFilePath(path).c_str(), O_RDONLY | O_CLOEXEC));
     if (file.Get() < 0) {
         throw FileOpenError(path, errno);
@@ -49,7 +49,7 @@ std::string ReadWholeFile(const std::string& path) {
     }
     // One byte more than the file holds, so that the read that finds the end needs no
     // larger buffer.
-    std::string bytes;
+    LargeBytes bytes;
     bytes.resize(S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) + 1 : 0);
     std::size_t filled = 0;
     for (;;) {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dictionary/largebuffer.h"
+
 namespace vombra {
 
 // An ordered list of byte strings, indexed from 0, that keeps duplicates and never sorts.
@@ -49,8 +51,8 @@ private:
     void CheckIndex(int index) const;
     void CutIntoLines();
 
-    std::string bytes_;
-    std::vector<Span> spans_;
+    LargeBytes bytes_;
+    std::vector<Span, LargeBufferAllocator<Span>> spans_;
     std::size_t unusedBytes_ = 0;  // bytes of deleted lines still in bytes_
 };
 
