@@ -232,6 +232,21 @@ private slots:
         QCOMPARE(fixture.Read("CFiles/history.trv"), std::string("ONE\r\nTWO\r\n"));
     }
 
+    void TheHelpButtonOpensTheAboutBox() {
+        FormFixture fixture(Dictionary());
+        fixture.Start();
+        QString caption;
+        QTimer::singleShot(100, [&] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                caption = dialog->windowTitle();
+                dialog->close();
+            }
+        });
+        QTest::mouseClick(fixture.Form().SpeedButtonHelp, Qt::LeftButton);
+        QCOMPARE(caption, QString("About Vombra"));
+        QVERIFY(fixture.reports.empty());
+    }
+
     void LayoutAtTheDesignSize() {
         FormFixture fixture(Dictionary());
         fixture.Start();
