@@ -208,6 +208,13 @@ void LineList::CutIntoLines() {
     unusedBytes_ = 0;
     const char* const begin = bytes_.data();
     const char* const end = begin + bytes_.size();
+    // One line a line feed is the common case; the list then never grows while it is cut.
+    std::size_t lineFeeds = 0;
+    for (const char* feed = begin;
+         (feed = static_cast<const char*>(std::memchr(feed, '\n', end - feed))); ++feed) {
+        ++lineFeeds;
+    }
+    spans_.reserve(lineFeeds + 1);
     const char* position = begin;
     while (position != end && *position != '\0') {
         // strcspn stops at CR, LF or NUL; std::string keeps a NUL after its last byte.

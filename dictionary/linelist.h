@@ -52,7 +52,7 @@ private:
     void CutIntoLines();
 
     LargeBytes bytes_;
-    std::vector<Span, LargeBufferAllocator<Span>> spans_;
+    std::vector<Span> spans_;
     std::size_t unusedBytes_ = 0;  // bytes of deleted lines still in bytes_
 };
 
