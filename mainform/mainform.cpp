@@ -162,6 +162,10 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     Guarded([this] { FormClose(); });
+    // The lists are gone: a lookup armed just before the close must not run before the
+    // event loop ends.
+    TimerHookMouse->SetEnabled(false);
+    TimerFocusWB->SetEnabled(false);
     event->accept();
 }
 

@@ -206,6 +206,8 @@ private slots:
         QVERIFY(fixture.reports.empty());
         QCOMPARE(fixture.Read("CFiles/history.trv"), std::string("\xC0\xC1\xC2\r\nONE\r\nTWO\r\n"));
         QVERIFY(!Headwords);
+        QVERIFY(!fixture.Form().TimerHookMouse->Enabled());
+        QVERIFY(!fixture.Form().TimerFocusWB->Enabled());
     }
 
     void AHistoryThatCannotBeSavedIsReportedAndTheWindowClosesAllTheSame() {
