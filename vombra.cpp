@@ -1,36 +1,44 @@
 // Vombra: a dictionary of synonyms. Starts the units, the application and the main window,
 // runs it, and finalises the units in reverse order.
+#include "vombra.h"
+
 #include <QApplication>
 
 #include "dictionary/codepage.h"
-#include "mainform/mainform.h"
 #include "toolkit/application.h"
 #include "toolkit/terminationsignals.h"
 #include "toolkit/webbrowser.h"
 #include "wbpopup/wbpopup.h"
 
-int main(int argc, char** argv) {
-    vombra::InitializeWbPopup();
-    vombra::InitializeWebEngine();
+namespace vombra {
+
+int RunVombra(int argc, char** argv, const std::function<void(TForm1&)>& onCreated) {
+    InitializeWbPopup();
+    InitializeWebEngine();
     QApplication application(argc, argv);
-    vombra::QuitOnTerminationSignals();
+    QuitOnTerminationSignals();
 
     try {
         // Without the code page nothing could be shown: fail here, once, rather than at
         // every paint.
-        vombra::AnsiToUtf16("");
-        vombra::Form1 = new vombra::TForm1();
+        AnsiToUtf16("");
+        Form1 = new TForm1();
     } catch (const std::exception& error) {
-        return vombra::ReportCreationError(error);
+        return ReportCreationError(error);
     } catch (...) {
-        return vombra::ReportCreationError();
+        return ReportCreationError();
     }
-    vombra::Form1->ShowMainWindow();
+    if (onCreated) {
+        onCreated(*Form1);
+    }
+    Form1->ShowMainWindow();
     QApplication::exec();
 
-    delete vombra::Form1;
-    vombra::Form1 = nullptr;
-    vombra::FinalizeMainForm();
-    vombra::FinalizeWbPopup();
+    delete Form1;
+    Form1 = nullptr;
+    FinalizeMainForm();
+    FinalizeWbPopup();
     return 0;
 }
+
+}  // namespace vombra

@@ -23,17 +23,7 @@ int main(int argc, char** argv) {
             return;
         }
         rendered = true;
-        std::printf("written_ns %lld\n",
-                    static_cast<long long>(vombra::bench::MonotonicNanoseconds()));
-        probe.Request([] {
-            std::printf("painted_ns %lld\n",
-                        static_cast<long long>(vombra::bench::MonotonicNanoseconds()));
-            QTimer::singleShot(1000, [] {
-                vombra::bench::PrintProcessTreeMemory(::getpid());
-                std::fflush(stdout);
-                QApplication::quit();
-            });
-        });
+        vombra::bench::ReportFirstPage(probe);
     });
     view->setHtml(
         QStringLiteral("<html><body><div><b>ABANDON</b> leave, desert, quit</div>"

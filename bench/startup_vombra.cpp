@@ -1,20 +1,8 @@
-// Vombra's start-up as the program does it, with a probe: reports when the entry of row 0 is
-// in the entry pane and drawn, and the memory of the process tree one second later.
-// Run by startup_bench in a working folder that holds Synonyms/ and CFiles/.
-#include <unistd.h>
-
-#include <cstdio>
-
-#include <QApplication>
-#include <QTimer>
-
+// Vombra's start-up, run by the program's own main routine, with a probe: reports when the
+// entry of row 0 is in the entry pane and drawn, and the memory of the process tree one second
+// later. Run by startup_bench in a working folder that holds Synonyms/ and CFiles/.
 #include "bench/window_bench.h"
-#include "dictionary/codepage.h"
-#include "mainform/mainform.h"
-#include "toolkit/application.h"
-#include "toolkit/terminationsignals.h"
-#include "toolkit/webbrowser.h"
-#include "wbpopup/wbpopup.h"
+#include "vombra.h"
 
 namespace {
 
@@ -24,45 +12,15 @@ constexpr int kFirstEntryPage = 3;
 }  // namespace
 
 int main(int argc, char** argv) {
-    vombra::InitializeWbPopup();
-    vombra::InitializeWebEngine();
-    QApplication application(argc, argv);
-    vombra::QuitOnTerminationSignals();
-
-    try {
-        vombra::AnsiToUtf16("");
-        vombra::Form1 = new vombra::TForm1();
-    } catch (const std::exception& error) {
-        return vombra::ReportCreationError(error);
-    } catch (...) {
-        return vombra::ReportCreationError();
-    }
-
-    vombra::bench::FrameProbe probe(*vombra::Form1->Emb);
     int pages = 0;
-    QObject::connect(vombra::Form1->Emb, &vombra::TWebBrowser::pageWritten, &probe, [&] {
-        if (++pages != kFirstEntryPage) {
-            return;
-        }
-        std::printf("written_ns %lld\n",
-                    static_cast<long long>(vombra::bench::MonotonicNanoseconds()));
-        probe.Request([] {
-            std::printf("painted_ns %lld\n",
-                        static_cast<long long>(vombra::bench::MonotonicNanoseconds()));
-            QTimer::singleShot(1000, [] {
-                vombra::bench::PrintProcessTreeMemory(::getpid());
-                std::fflush(stdout);
-                QApplication::quit();
-            });
+    const int exitCode = vombra::RunVombra(argc, argv, [&pages](vombra::TForm1& form) {
+        auto* probe = new vombra::bench::FrameProbe(*form.Emb);
+        probe->setParent(&form);
+        QObject::connect(form.Emb, &vombra::TWebBrowser::pageWritten, probe, [&pages, probe] {
+            if (++pages == kFirstEntryPage) {
+                vombra::bench::ReportFirstPage(*probe);
+            }
         });
     });
-
-    vombra::Form1->ShowMainWindow();
-    QApplication::exec();
-
-    delete vombra::Form1;
-    vombra::Form1 = nullptr;
-    vombra::FinalizeMainForm();
-    vombra::FinalizeWbPopup();
-    return pages >= kFirstEntryPage ? 0 : 1;
+    return exitCode == 0 && pages >= kFirstEntryPage ? 0 : 1;
 }

@@ -19,10 +19,12 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -180,6 +182,21 @@ inline void PrintProcessTreeMemory(pid_t root) {
     for (const auto& [kind, kilobytes] : kinds) {
         std::printf("pss_kb.%s %ld\n", kind.c_str(), kilobytes);
     }
+}
+
+// What both start-up programs report once their first page is in the view: the moment it is
+// written, the moment a frame with it is drawn, and one second later the memory of the process
+// tree; then the program quits.
+inline void ReportFirstPage(FrameProbe& probe) {
+    std::printf("written_ns %lld\n", static_cast<long long>(MonotonicNanoseconds()));
+    probe.Request([] {
+        std::printf("painted_ns %lld\n", static_cast<long long>(MonotonicNanoseconds()));
+        QTimer::singleShot(1000, [] {
+            PrintProcessTreeMemory(::getpid());
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        });
+    });
 }
 
 // The value at the fraction (0..1) of the sorted samples, by the nearest rank.

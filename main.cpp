@@ -1,0 +1,5 @@
+#include "vombra.h"
+
+int main(int argc, char** argv) {
+    return vombra::RunVombra(argc, argv);
+}
