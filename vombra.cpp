@@ -22,6 +22,7 @@ int RunVombra(int argc, char** argv, const std::function<void(TForm1&)>& onCreat
         // Without the code page nothing could be shown: fail here, once, rather than at
         // every paint.
         AnsiToUtf16("");
+        CheckWebEngineCanStart();
         Form1 = new TForm1();
     } catch (const std::exception& error) {
         return ReportCreationError(error);
@@ -32,8 +33,14 @@ int RunVombra(int argc, char** argv, const std::function<void(TForm1&)>& onCreat
         onCreated(*Form1);
     }
     Form1->ShowMainWindow();
-    QApplication::exec();
+    if (TerminationRequested()) {
+        Form1->close();
+    } else {
+        QApplication::exec();
+    }
 
+    // Whatever is reported from here on, nobody is there to answer a box.
+    Application::SetInteractive(false);
     delete Form1;
     Form1 = nullptr;
     FinalizeMainForm();
