@@ -21,16 +21,18 @@ set(CPACK_PACKAGE_VENDOR "The Vombra authors")
 set(CPACK_PACKAGE_CONTACT "The Vombra authors <dev@vombra.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "dictionary of synonyms")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Vombra looks up words of nearly the same meaning. One window shows the list
-of every headword beside the entry of the selected one. Typing the first letters
-of a word selects the first headword that begins with them; double-clicking a
-word inside an entry looks that word up in turn, and a history keeps the words
-you came from. Words can also be looked up from any program, on the command
-line or through a key bound to the selected text.
+    "Vombra looks up words of nearly the same meaning. One window shows the
+list of every headword beside the entry of the selected one. Typing the
+first letters of a word selects the first headword that begins with them;
+double-clicking a word inside an entry looks that word up in turn, and a
+history keeps the words you came from. Words can also be looked up from
+any program, on the command line or through a key bound to the selected
+text.
 .
-The package comes with Russian, Ukrainian, Bulgarian and English dictionaries,
-converted from the thesauri that Debian ships; on the first start each user
-gets the one of their language. vombra-mkdict converts any MyThes thesaurus.")
+The package comes with Russian, Ukrainian, Bulgarian and English
+dictionaries, converted from the thesauri that Debian ships; on the first
+start each user gets the one of their language. vombra-mkdict converts any
+MyThes thesaurus.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY vombra)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -44,9 +46,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://vombra.example/)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# What the libraries do not tell dpkg-shlibdeps: the web engine's helper process, which the
-# program starts at run time.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS libqt6webenginecore6-bin)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2")
 
 include(CPack)
