@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLockFile>
 
@@ -121,8 +120,8 @@ std::optional<int> SingleWindow::HandOver() {
         case WindowAnswer::None:
             break;
     }
-    server_ = new WindowServer([this](const WindowRequest& request) { Receive(request); },
-                               QCoreApplication::instance());
+    server_ = std::make_unique<WindowServer>(
+        [this](const WindowRequest& request) { Receive(request); });
     server_->Listen(path);
     return std::nullopt;
 }

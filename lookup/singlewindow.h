@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,7 +69,7 @@ private:
     Option option_ = Option::None;
     std::vector<std::string> words_;
     WindowRequest request_;
-    WindowServer* server_ = nullptr;
+    std::unique_ptr<WindowServer> server_;
     std::deque<WindowRequest> waiting_;
     TForm1* form_ = nullptr;
 };
