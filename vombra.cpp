@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "dictionary/codepage.h"
+#include "lookup/singlewindow.h"
 #include "toolkit/application.h"
 #include "toolkit/terminationsignals.h"
 #include "toolkit/webbrowser.h"
@@ -13,10 +14,14 @@
 namespace vombra {
 
 int RunVombra(int argc, char** argv, const std::function<void(TForm1&)>& onCreated) {
+    SingleWindow singleWindow(argc, argv);
     InitializeWbPopup();
     InitializeWebEngine();
     QApplication application(argc, argv);
     QuitOnTerminationSignals();
+    if (const std::optional<int> exitCode = singleWindow.HandOver()) {
+        return *exitCode;
+    }
 
     try {
         // Without the code page nothing could be shown: fail here, once, rather than at
@@ -33,6 +38,7 @@ int RunVombra(int argc, char** argv, const std::function<void(TForm1&)>& onCreat
         onCreated(*Form1);
     }
     Form1->ShowMainWindow();
+    singleWindow.Serve(*Form1);
     if (TerminationRequested()) {
         Form1->close();
     } else {
