@@ -40,7 +40,11 @@ TComboBox::TComboBox(QWidget* parent)
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
     setMaxVisibleItems(25);
+    // The list draws the shown part of each item, and the box's size owes nothing to the
+    // items: its layout gives it its width, and measuring every item would lay out each
+    // whole line.
     setItemDelegate(new ShownLineDelegate(this));
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     lineEdit()->installEventFilter(this);
 }
 

@@ -44,6 +44,8 @@ private slots:
         fixture.Start();
         TForm1& form = fixture.Form();
         QCOMPARE(form.StringGrid1->Cell(1).size(), kHugeHeadword.size());
+        QVERIFY(form.ComboBox1->sizeHint().width() < form.width());
+        QVERIFY(form.ComboBox1->minimumSizeHint().width() < form.width());
         form.StringGrid1->viewport()->repaint();
 
         const std::vector<std::pair<QString, int>> searches = {{"bc", 2}, {"bb", 1}, {"c", 3}};
