@@ -1,9 +1,11 @@
 #include "dictionary/linelist.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +17,9 @@
 namespace vombra {
 
 namespace {
+
+// mkstemp turns the six X into letters and digits.
+constexpr std::string_view kTemporaryNameSuffix = ".XXXXXX";
 
 class FileDescriptor {
 public:
@@ -87,6 +92,32 @@ bool WriteAll(int descriptor, std::string_view bytes) {
     return true;
 }
 
+// The form of every save's temporary file so far: the target's name, "." and six letters or
+// digits. Kept as it is should the suffix change, so that older leftovers still go.
+bool IsTemporaryNameOf(std::string_view name, std::string_view targetName) {
+    constexpr std::size_t kSuffixLength = 7;
+    if (name.size() != targetName.size() + kSuffixLength || !name.starts_with(targetName) ||
+        name[targetName.size()] != '.') {
+        return false;
+    }
+    return std::all_of(name.end() - (kSuffixLength - 1), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+// The file at path when it is a regular file that no running save holds (a save keeps its
+// temporary file locked until the rename).
+void RemoveUnheldFile(const std::filesystem::path& path) {
+    FileDescriptor file(
+        ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat status {};
+    if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        ::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
+        return;
+    }
+    ::unlink(path.c_str());
+}
+
 mode_t NewFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -152,11 +183,15 @@ void LineList::SaveToFile(const std::string& path) const {
         throw FileCreateError(path, errno);
     }
 
-    std::string temporary = target.string() + ".XXXXXX";
+    std::string temporary = target.string() + std::string(kTemporaryNameSuffix);
     FileDescriptor file(::mkstemp(temporary.data()));
     if (file.Get() < 0) {
         throw FileCreateError(path, errno);
     }
+    // Held until the rename (by a second descriptor, as the first is closed before it), so
+    // that RemoveSaveLeftovers of another process leaves this file alone.
+    ::flock(file.Get(), LOCK_EX);
+    const FileDescriptor lock(::dup(file.Get()));
     const auto discard = [&temporary] { ::unlink(temporary.c_str()); };
     ::fchmod(file.Get(), exists ? (status.st_mode & 07777) : NewFileMode());
 
@@ -172,6 +207,21 @@ void LineList::SaveToFile(const std::string& path) const {
         const int error = errno;
         discard();
         throw FileCreateError(path, error);
+    }
+}
+
+void LineList::RemoveSaveLeftovers(const std::string& path) {
+    const std::filesystem::path target(NativeFilePath(path));
+    const std::string targetName = target.filename().string();
+    const std::filesystem::path folder =
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::filesystem::path& entry = entries->path();
+        if (IsTemporaryNameOf(entry.filename().string(), targetName)) {
+            RemoveUnheldFile(entry);
+        }
     }
 }
 

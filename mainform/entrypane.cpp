@@ -63,12 +63,18 @@ void TForm1::Copy1Click() {
 // under the pointer.
 void TForm1::TimerHookMouseTimer() {
     TimerHookMouse->SetEnabled(false);
-    const std::string selection(TrimText(GetBrowserSelection(*Emb)));
+    LookUp(GetBrowserSelection(*Emb));
+}
+
+void TForm1::LookUp(std::string_view text, bool recordCurrentHeadword) {
+    const std::string selection(TrimText(text));
     if (selection.empty() || selection.size() > kLongestLookup) {
         return;
     }
-    ComboHistoryBox history(*ComboBox1);
-    AddToHistory(history, CurrentHeadword);
+    if (recordCurrentHeadword) {
+        ComboHistoryBox history(*ComboBox1);
+        AddToHistory(history, CurrentHeadword);
+    }
     ComboBox1->SetTextBytes(selection);
     ComboBox1Change();
 }

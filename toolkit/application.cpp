@@ -19,6 +19,8 @@ namespace {
 constexpr char kFullStop = '.';
 constexpr char kUnknownErrorText[] = "An unexpected error occurred";
 
+bool interactive = true;
+
 Application::ReportSink& CustomSink() {
     static Application::ReportSink sink;
     return sink;
@@ -31,10 +33,11 @@ QString ProgramFileName() {
     return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 }
 
-// Message boxes need a widget application; without one (a tool, or a failure before the
-// application object exists) the report goes to the standard error stream.
+// Message boxes need a widget application and someone to answer them; without (a tool, a
+// failure before the application object exists, a program that is ending on its own) the
+// report goes to the standard error stream.
 void ShowMessageBox(const QString& title, const QString& text) {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+    if (!interactive || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         std::fprintf(stderr, "%s: %s\n", qUtf8Printable(title), qUtf8Printable(text));
         return;
     }
@@ -78,6 +81,14 @@ void Application::ShowException(const std::exception& error) {
 
 void Application::SetReportSink(ReportSink sink) {
     CustomSink() = std::move(sink);
+}
+
+bool Application::Interactive() {
+    return interactive;
+}
+
+void Application::SetInteractive(bool value) {
+    interactive = value;
 }
 
 void Application::ProcessMessages() {

@@ -25,6 +25,13 @@ public:
     static void ShowException(const std::exception& error);
     static void SetReportSink(ReportSink sink);  // an empty sink restores the message box
 
+    // Whether the message box may be shown (true at start). Once the program ends on its own
+    // (a termination signal, the desktop session's end, the teardown after the main loop),
+    // nobody may be there to answer a box, and a box would keep the process alive: reports
+    // then go to the standard error stream as "Title: text", and the program goes on ending.
+    static bool Interactive();
+    static void SetInteractive(bool interactive);
+
     // Processes every event pending for this thread and returns when none is left.
     static void ProcessMessages();
 };
