@@ -26,6 +26,20 @@ fail() {
     failures=$((failures + 1))
 }
 
+# end_program PID: ends the program as a desktop session does and answers its exit code. A
+# SIGTERM that arrives while the start-up still waits for the entry pane is lost, so it is
+# sent again until the program ends.
+end_program() {
+    for _ in $(seq 1 60); do
+        kill -TERM "$1" 2>/dev/null || break
+        for _ in $(seq 1 10); do
+            kill -0 "$1" 2>/dev/null || break 2
+            sleep 0.1
+        done
+    done
+    wait "$1"
+}
+
 # start HOME LANG [ARGUMENT...]: starts the launcher, waits for the window, ends it with
 # SIGTERM and expects exit code 0.
 start() {
@@ -48,8 +62,7 @@ start() {
         wait "$pid"
         return
     fi
-    kill -TERM "$pid"
-    wait "$pid"
+    end_program "$pid"
     local status=$?
     [ "$status" -eq 0 ] || { fail "LANG=$language $*: exit code $status"; cat "$scratch/program.log"; }
     # The window is gone before the next start looks for one.

@@ -97,7 +97,15 @@ done
 [ "$sandboxed" -ge 1 ] || fail "no engine process in a sandbox's user namespace"
 grep -qi "sandbox" "$scratch/home/program.log" && fail "the program spoke of its sandbox: $(cat "$scratch/home/program.log")"
 
-kill -TERM "$pid" 2>/dev/null
+# A SIGTERM that arrives while the start-up still waits for the entry pane is lost, so it is
+# sent again until the program ends.
+for _ in $(seq 1 60); do
+    kill -TERM "$pid" 2>/dev/null || break
+    for _ in $(seq 1 10); do
+        kill -0 "$pid" 2>/dev/null || break 2
+        sleep 0.1
+    done
+done
 wait "$pid"
 status=$?
 [ "$status" -eq 0 ] || fail "exit code $status"
