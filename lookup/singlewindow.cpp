@@ -120,8 +120,8 @@ std::optional<int> SingleWindow::HandOver() {
         case WindowAnswer::None:
             break;
     }
-    server_ = std::make_unique<WindowServer>(
-        [this](const WindowRequest& request) { Receive(request); });
+    server_ =
+        std::make_unique<WindowServer>([this](const WindowRequest& request) { Receive(request); });
     server_->Listen(path);
     return std::nullopt;
 }
@@ -180,15 +180,21 @@ void SingleWindow::Receive(const WindowRequest& request) {
 }
 
 bool SingleWindow::Apply(const WindowRequest& request, bool recordCurrentHeadword) {
+    const bool lookUp = request.kind == WindowRequest::Kind::LookUp;
+    const std::string text =
+        lookUp ? Utf16ToAnsi(QString::fromUtf8(request.text).toStdU16String()) : std::string();
+    // A text that a double-click would not look up changes nothing, not even the stacking.
+    if (lookUp && !LookupText(text)) {
+        return false;
+    }
     if (form_->isVisible()) {
         BringToFront(*form_, request.activationToken);
     }
     // Without a dictionary, or once the window has closed, there is nothing to look up in.
-    if (request.kind != WindowRequest::Kind::LookUp || !FormShown || !Headwords) {
+    if (!lookUp || !FormShown || !Headwords) {
         return false;
     }
-    const QString text = QString::fromUtf8(request.text);
-    form_->LookUp(Utf16ToAnsi(text.toStdU16String()), recordCurrentHeadword);
+    form_->LookUp(text, recordCurrentHeadword);
     return true;
 }
 
