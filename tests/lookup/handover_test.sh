@@ -12,7 +12,9 @@ if [ "${2:-}" != "--inside-x" ]; then
     trap 'rm -rf "$work"' EXIT
     mkdir -m 700 "$work/runtime"
     export XDG_RUNTIME_DIR="$work/runtime"
-    QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$binary" --inside-x "$work"
+    # The X server keeps running between clients (-noreset): one that resets when its last
+    # client leaves refuses the next start for a moment.
+    QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$binary" --inside-x "$work"
     exit
 fi
 work=$3
