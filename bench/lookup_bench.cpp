@@ -121,7 +121,7 @@ public:
     }
 
     void Start(vombra::SingleWindow& singleWindow) {
-        if (singleWindow.HandOver()) {
+        if (singleWindow.HandOver() || singleWindow.Listen()) {
             Fail("another window serves this folder");
         }
         vombra::Form1 = new vombra::TForm1();

@@ -73,6 +73,9 @@ public:
         char* arguments[] = {name, nullptr};
         singleWindow_ = std::make_unique<SingleWindow>(1, arguments);
         handedOver_ = singleWindow_->HandOver();
+        if (!handedOver_) {
+            handedOver_ = singleWindow_->Listen();
+        }
         fixture_.Start();
         singleWindow_->Serve(fixture_.Form());
     }
