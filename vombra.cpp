@@ -15,11 +15,14 @@ namespace vombra {
 
 int RunVombra(int argc, char** argv, const std::function<void(TForm1&)>& onCreated) {
     SingleWindow singleWindow(argc, argv);
+    if (const std::optional<int> exitCode = singleWindow.HandOver()) {
+        return *exitCode;
+    }
     InitializeWbPopup();
     InitializeWebEngine();
     QApplication application(argc, argv);
     QuitOnTerminationSignals();
-    if (const std::optional<int> exitCode = singleWindow.HandOver()) {
+    if (const std::optional<int> exitCode = singleWindow.Listen()) {
         return *exitCode;
     }
 
