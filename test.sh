@@ -7,6 +7,6 @@ top=$(cd "$(dirname "$0")" && pwd)
 cd "$top"
 
 scripts/setup
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --preset test
 cmake --build build -j "$(nproc)"
 ctest --test-dir build --output-on-failure -j 2
