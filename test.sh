@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds Vombra and runs every test: the core (also under AddressSanitizer and
 # UndefinedBehaviorSanitizer), the fuzz targets, the importer, the toolkit, the windows
-# on Qt's offscreen platform and the real program under Xvfb.
+# on Qt's offscreen platform and the real program under Xvfb; then the tests of the program's
+# end and of the entry pane once more, with every target built under
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 cd "$top"
@@ -10,3 +12,8 @@ scripts/setup
 cmake --preset test
 cmake --build build -j "$(nproc)"
 ctest --test-dir build --output-on-failure -j 2
+
+cmake --preset sanitized
+cmake --build build-sanitized -j "$(nproc)" --target program_end_test toolkit_webbrowser_qtest
+UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-sanitized --output-on-failure \
+    -R '^(program_end_test|toolkit_webbrowser_qtest)$'

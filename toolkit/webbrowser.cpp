@@ -150,7 +150,12 @@ void TWebBrowser::WaitForDocument(std::chrono::milliseconds limit) {
     QTimer deadline;
     deadline.setSingleShot(true);
     connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    connect(this, &QWebEngineView::loadFinished, &loop, &QEventLoop::quit);
+    // Refused navigations finish too, without a document.
+    connect(this, &QWebEngineView::loadFinished, &loop, [this, &loop] {
+        if (hasDocument_) {
+            loop.quit();
+        }
+    });
     connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     deadline.start(limit);
     loop.exec();

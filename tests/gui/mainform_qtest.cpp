@@ -1,3 +1,5 @@
+#include <signal.h>
+
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSplitter>
@@ -232,6 +234,22 @@ private slots:
         QVERIFY(fixture.Form().close());
         std::filesystem::permissions("CFiles/history.trv", std::filesystem::perms::owner_all);
         QCOMPARE(fixture.Read("CFiles/history.trv"), std::string("ONE\r\nTWO\r\n"));
+    }
+
+    // The engine's page process dies: once the pane has a new document, the entry shown before
+    // comes back.
+    void AKilledPageProcessBringsTheCurrentEntryBack() {
+        FormFixture fixture(Dictionary());
+        fixture.Start();
+        TStringGrid& grid = *fixture.Form().StringGrid1;
+        fixture.ExpectPage([&] {
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.RowRect(4).center());
+        });
+        const qint64 pid = fixture.Form().Emb->page()->renderProcessPid();
+        QVERIFY(pid > 0);
+        fixture.ExpectPage([&] { QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0); });
+        QVERIFY(fixture.BodyHtml().startsWith("<b>" + Decoded(kHeadwords[4]) + "</b>"));
+        QCOMPARE(fixture.reports.size(), std::size_t(1));
     }
 
     void TheHelpButtonOpensTheAboutBox() {
