@@ -10,7 +10,8 @@ namespace vombra {
 // The search box: an editable text with the search history as its drop-down list. It never
 // inserts the typed text on Return and never completes it from the list, so the text is
 // exactly what the user typed. Its item operations keep the edit text as it is, as a
-// program change of the list should.
+// program change of the list should. Its list draws at most the first kShownLineLength
+// characters of each item; the items themselves stay whole.
 //
 // While its list is closed, Up and Down (and Return) never reach it, so they neither step
 // through the items nor run a search; a wheel turn anywhere in the window while it has the

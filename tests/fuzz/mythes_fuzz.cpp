@@ -1,8 +1,8 @@
 // Reads any bytes as a MyThes thesaurus and builds a dictionary from it, as vombra-mkdict does.
-// The reader either raises its error, with a text, or hands over entries; the dictionary built
-// from them is a pair of line lists in step that survive the line file form, and every entry
-// keeps the entry rule: the headword's bytes, then one <div> that stays open to the end of the
-// line, with the markup inside it balanced and no markup from the thesaurus' text.
+// The reader either raises its error, naming the file and the line, or hands over entries; the
+// dictionary built from them is a pair of line lists in step that survive the line file form, and
+// every entry keeps the entry rule: the headword's bytes, then one <div> that stays open to the end
+// of the line, with the markup inside it balanced and no markup from the thesaurus' text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -68,8 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vombra::Thesaurus thesaurus;
     try {
         thesaurus = vombra::ParseThesaurus(bytes, "th_fuzz.dat");
-    } catch (const vombra::Error& error) {
-        Require(!std::string_view(error.what()).empty());
+    } catch (const vombra::ThesaurusError& error) {
+        // Names the file and the line, and says what is wrong there.
+        const std::string_view text = error.what();
+        Require(text.starts_with("\"th_fuzz.dat\", line ") && !text.ends_with(": "));
         return 0;
     }
     const vombra::BuiltDictionary dictionary = vombra::BuildDictionary(std::move(thesaurus), "");
