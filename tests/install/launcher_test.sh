@@ -108,6 +108,17 @@ the selection from the clipboard|--selection --clipboard|--clipboard
 a dictionary and words|--dictionary ru word|--lookup|word
 EOF
 
+# Through a link from another folder, as from a folder on PATH, the launcher still finds the
+# program and the dictionaries beside itself.
+mkdir -p "$scratch/links"
+ln -s "$prefix/bin/vombra" "$scratch/links/vombra"
+rm -f "$scratch/call"
+out=$(cd "$scratch" && env -i PATH="$PATH" HOME="$home" DISPLAY=:none \
+    VOMBRA_TEST_CALL="$scratch/call" links/vombra word 2>&1)
+status=$?
+call=$(cat "$scratch/call" 2>/dev/null || echo "not started")
+expect_call "through a link" "--lookup|word"
+
 # Later starts keep the user's dictionary and history, whatever the language.
 printf 'OLD\r\n' >"$home/.local/share/vombra/CFiles/history.trv"
 run LANG=uk_UA.UTF-8 --
