@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds Vombra and runs every test: the core (also under AddressSanitizer and
 # UndefinedBehaviorSanitizer), the line file fuzzer, the importer, the toolkit, the windows
-# on Qt's offscreen platform and the real program under Xvfb.
+# on Qt's offscreen platform, the real program under Xvfb, and the installation: the launcher,
+# the installed tree, the Debian package and the unpacked package's program. The benchmarks
+# are built too, so that they keep compiling.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 cd "$top"
 
 scripts/setup
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+    -DVOMBRA_BUILD_BENCHMARKS=ON
 cmake --build build -j "$(nproc)"
 ctest --test-dir build --output-on-failure -j 2
