@@ -185,6 +185,7 @@ unknown option|||--bogus|2|unknown option --bogus
 unknown short option|||-x|2|unknown option -x
 unknown dictionary|||--dictionary xx|2|no dictionary 'xx' is installed; installed: bg en ru uk
 dictionary without a code|||--dictionary|2|--dictionary needs a code
+a path for a code|||--dictionary ../dictionaries/ru|2|no dictionary '../dictionaries/ru' is installed
 words and the selection|||--selection word|2|give words or --selection, not both
 words and --list-dictionaries|||--list-dictionaries word|2|looks nothing up
 no display|:|DISPLAY=|word|1|no display
