@@ -15,6 +15,9 @@ namespace vombra {
 
 int RunVombra(int argc, char** argv, const std::function<void(TForm1&)>& onCreated) {
     SingleWindow singleWindow(argc, argv);
+    if (const std::optional<int> exitCode = singleWindow.HandOver()) {
+        return *exitCode;
+    }
     InitializeWbPopup();
     InitializeWebEngine();
     QApplication application(argc, argv);
@@ -22,7 +25,7 @@ int RunVombra(int argc, char** argv, const std::function<void(TForm1&)>& onCreat
     // installed desktop entry through it.
     QGuiApplication::setDesktopFileName(QStringLiteral(VOMBRA_APPLICATION_ID));
     QuitOnTerminationSignals();
-    if (const std::optional<int> exitCode = singleWindow.HandOver()) {
+    if (const std::optional<int> exitCode = singleWindow.Listen()) {
         return *exitCode;
     }
 

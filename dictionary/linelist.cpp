@@ -18,8 +18,10 @@ namespace vombra {
 
 namespace {
 
-// mkstemp turns the six X into letters and digits.
+// The temporary file of a save is the target's name with this suffix, whose X mkstemp turns
+// into letters and digits. kFirstTemporaryNameSuffix is the form it has always had so far.
 constexpr std::string_view kTemporaryNameSuffix = ".XXXXXX";
+constexpr std::string_view kFirstTemporaryNameSuffix = ".XXXXXX";
 
 class FileDescriptor {
 public:
@@ -92,20 +94,29 @@ bool WriteAll(int descriptor, std::string_view bytes) {
     return true;
 }
 
-// The form of every save's temporary file so far: the target's name, "." and six letters or
-// digits. Kept as it is should the suffix change, so that older leftovers still go.
-bool IsTemporaryNameOf(std::string_view name, std::string_view targetName) {
-    constexpr std::size_t kSuffixLength = 7;
-    if (name.size() != targetName.size() + kSuffixLength || !name.starts_with(targetName) ||
-        name[targetName.size()] != '.') {
-        return false;
-    }
-    return std::all_of(name.end() - (kSuffixLength - 1), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    });
+bool IsLetterOrDigit(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// The file at path when it is a regular file that no running save holds (a save keeps its
+// Whether the name is what mkstemp makes of the template: each of its final X a letter or a
+// digit. "history.trv.a1B2c3" fits "history.trv.XXXXXX"; "history.trv.bak" does not.
+bool FitsTemplate(std::string_view name, std::string_view templateName) {
+    const std::size_t fixed = templateName.find_last_not_of('X') + 1;
+    return name.size() == templateName.size() &&
+           name.substr(0, fixed) == templateName.substr(0, fixed) &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(fixed), name.end(),
+                       IsLetterOrDigit);
+}
+
+// A temporary file of a save of the target: of today's form, or of the form that saves have
+// always had until now, so that the leftovers of earlier versions go too.
+bool IsTemporaryNameOf(std::string_view name, std::string_view targetName) {
+    const std::string target(targetName);
+    return FitsTemplate(name, target + std::string(kTemporaryNameSuffix)) ||
+           FitsTemplate(name, target + std::string(kFirstTemporaryNameSuffix));
+}
+
+// Removes the file at path when it is a regular file that no running save holds (a save keeps its
 // temporary file locked until the rename).
 void RemoveUnheldFile(const std::filesystem::path& path) {
     FileDescriptor file(

@@ -3,8 +3,9 @@
 #include <cstdio>
 
 #include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
-#include <QLockFile>
 
 #include "dictionary/codepage.h"
 #include "lookup/windowchannel.h"
@@ -20,13 +21,14 @@ namespace {
 // that has ended is taken over at once.
 constexpr int kLockMilliseconds = 10000;
 
-void PrintError(const std::exception& error) {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(Application::Title()),
-                 ReportText(error.what()).c_str());
+void PrintError(const std::string& programName, const std::exception& error) {
+    const QString title =
+        TitleFromFileName(QFileInfo(QFile::decodeName(programName.c_str())).fileName());
+    std::fprintf(stderr, "%s: %s\n", qPrintable(title), ReportText(error.what()).c_str());
 }
 
-void PrintError(const char* text) {
-    PrintError(Error(text));
+void PrintError(const std::string& programName, const char* text) {
+    PrintError(programName, Error(text));
 }
 
 // The token that the desktop gave this start for bringing a window to the front: Wayland's,
@@ -79,13 +81,14 @@ std::string LookupBytes(std::u16string_view text, std::string_view source) {
     return bytes;
 }
 
-SingleWindow::SingleWindow(int argc, char** argv) {
+SingleWindow::SingleWindow(int argc, char** argv)
+    : programName_(argc > 0 ? argv[0] : "")
+    , arguments_(argv, argv + argc) {
     const std::string option = argc > 1 ? argv[1] : "";
     if (option == "--activate") {
         option_ = Option::Activate;
     } else if (option == "--lookup") {
         option_ = Option::LookUp;
-        words_.assign(argv + 2, argv + argc);
     } else if (option == "--selection") {
         option_ = Option::Selection;
     } else if (option == "--clipboard") {
@@ -99,63 +102,83 @@ SingleWindow::SingleWindow(int argc, char** argv) {
 SingleWindow::~SingleWindow() = default;
 
 std::optional<int> SingleWindow::HandOver() {
-    if (const std::optional<int> exitCode = TakeText()) {
-        return exitCode;
-    }
-    const QString path = WindowServerPath();
-    // Two starts at the same moment: the one that listens first is found by the other.
-    QLockFile lock(path + ".lock");
-    lock.setStaleLockTime(0);
-    lock.tryLock(kLockMilliseconds);
-
-    const bool plain = option_ == Option::None;
-    switch (HandOverToWindow(path, plain ? nullptr : &request_)) {
-        case WindowAnswer::HandedOver:
-            return plain ? std::nullopt : std::optional<int>(0);
-        case WindowAnswer::NoAcknowledgement:
-            PrintError("The window that runs did not take the request");
+    if (option_ == Option::LookUp) {
+        QStringList words;
+        for (std::size_t i = 2; i < arguments_.size(); ++i) {
+            words.append(QString::fromLocal8Bit(arguments_[i]));
+        }
+        if (!TakeText(words.join(' ').toStdU16String(), "the text")) {
             return 1;
-        case WindowAnswer::OtherUser:
-            return std::nullopt;
+        }
+    }
+    path_ = WindowServerPath();
+    lock_ = std::make_unique<QLockFile>(path_ + ".lock");
+    lock_->setStaleLockTime(0);
+    lock_->tryLock(kLockMilliseconds);
+
+    switch (HandOverToWindow(path_, nullptr)) {
         case WindowAnswer::None:
+            return std::nullopt;  // this start listens, and keeps the lock until then
+        case WindowAnswer::HandedOver:
+            lock_.reset();
+            if (option_ == Option::None) {
+                return std::nullopt;  // a plain start starts as always, beside the other
+            }
+            return Send();
+        case WindowAnswer::OtherUser:
+        case WindowAnswer::NoAcknowledgement:
             break;
     }
-    server_ = std::make_unique<WindowServer>(
-        [this](const WindowRequest& request) { Receive(request); });
-    server_->Listen(path);
+    lock_.reset();
     return std::nullopt;
 }
 
-std::optional<int> SingleWindow::TakeText() {
-    std::u16string text;
-    const char* source = "the text";
-    switch (option_) {
-        case Option::None:
-        case Option::Activate:
-            return std::nullopt;
-        case Option::LookUp: {
-            QStringList words;
-            for (const std::string& word : words_) {
-                words.append(QString::fromLocal8Bit(word));
-            }
-            text = words.join(' ').toStdU16String();
-            break;
+std::optional<int> SingleWindow::Send() {
+    if (option_ == Option::Selection || option_ == Option::Clipboard) {
+        // An application of its own for the selection, without the web engine's settings.
+        int argc = 1;
+        char* argv[] = {programName_.data(), nullptr};
+        const QGuiApplication application(argc, argv);
+        if (!TakeSelection()) {
+            return 1;
         }
-        case Option::Selection:
-        case Option::Clipboard:
-            source = option_ == Option::Selection ? "the selection" : "the clipboard";
-            text = SelectionText(option_ == Option::Clipboard).toStdU16String();
-            break;
     }
-    try {
-        request_.kind = WindowRequest::Kind::LookUp;
-        const std::string bytes = LookupBytes(text, source);
-        request_.text = QString::fromStdU16String(AnsiToUtf16(bytes)).toStdString();
-    } catch (const LookupTextError& error) {
-        PrintError(error);
+    if (HandOverToWindow(path_, &request_) != WindowAnswer::HandedOver) {
+        PrintError(programName_, "The window that runs did not take the request");
         return 1;
     }
+    return 0;
+}
+
+std::optional<int> SingleWindow::Listen() {
+    if ((option_ == Option::Selection || option_ == Option::Clipboard) && !TakeSelection()) {
+        return 1;
+    }
+    if (lock_) {
+        server_ = std::make_unique<WindowServer>(
+            [this](const WindowRequest& request) { Receive(request); });
+        server_->Listen(path_);
+        lock_.reset();
+    }
     return std::nullopt;
+}
+
+bool SingleWindow::TakeSelection() {
+    const bool clipboard = option_ == Option::Clipboard;
+    return TakeText(SelectionText(clipboard).toStdU16String(),
+                    clipboard ? "the clipboard" : "the selection");
+}
+
+bool SingleWindow::TakeText(const std::u16string& text, const char* source) {
+    try {
+        const std::string bytes = LookupBytes(text, source);
+        request_.kind = WindowRequest::Kind::LookUp;
+        request_.text = QString::fromStdU16String(AnsiToUtf16(bytes)).toStdString();
+        return true;
+    } catch (const LookupTextError& error) {
+        PrintError(programName_, error);
+        return false;
+    }
 }
 
 void SingleWindow::Serve(TForm1& form) {
@@ -180,15 +203,21 @@ void SingleWindow::Receive(const WindowRequest& request) {
 }
 
 bool SingleWindow::Apply(const WindowRequest& request, bool recordCurrentHeadword) {
+    const bool lookUp = request.kind == WindowRequest::Kind::LookUp;
+    const std::string text =
+        lookUp ? Utf16ToAnsi(QString::fromUtf8(request.text).toStdU16String()) : std::string();
+    // A text that a double-click would not look up changes nothing, not even the stacking.
+    if (lookUp && !LookupText(text)) {
+        return false;
+    }
     if (form_->isVisible()) {
         BringToFront(*form_, request.activationToken);
     }
     // Without a dictionary, or once the window has closed, there is nothing to look up in.
-    if (request.kind != WindowRequest::Kind::LookUp || !FormShown || !Headwords) {
+    if (!lookUp || !FormShown || !Headwords) {
         return false;
     }
-    const QString text = QString::fromUtf8(request.text);
-    form_->LookUp(Utf16ToAnsi(text.toStdU16String()), recordCurrentHeadword);
+    form_->LookUp(text, recordCurrentHeadword);
     return true;
 }
 

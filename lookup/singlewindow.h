@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include <QLockFile>
+#include <QString>
+
 #include "dictionary/errors.h"
 #include "lookup/request.h"
 
@@ -39,19 +42,24 @@ std::string LookupBytes(std::u16string_view text, std::string_view source);
 // them it starts as always; it never hands over.
 class SingleWindow {
 public:
-    // Reads the command line and the desktop's activation token. Call before the application
-    // object exists: the platform takes the token away from the environment.
+    // Reads the command line and the desktop's activation token.
     SingleWindow(int argc, char** argv);
     SingleWindow(const SingleWindow&) = delete;
     SingleWindow& operator=(const SingleWindow&) = delete;
     ~SingleWindow();
 
-    // Call once the application object exists, before any window. Answers the exit code when
-    // the program is to end here: 0 when the request went to the window that runs, 1 when the
-    // text cannot be looked up (the reason is on standard error) or that window did not take
-    // it. Otherwise listens for later starts, when no window of this user and folder runs,
-    // and answers nothing: the program starts.
+    // Call first, before the application object exists: a hand-over needs none, and the
+    // platform would take the activation token away. Answers the exit code when the program
+    // is to end here: 0 when the request went to the window of this user and folder that
+    // runs, 1 when the text cannot be looked up (the reason is on standard error) or that
+    // window did not take it. Otherwise answers nothing: the program starts.
     std::optional<int> HandOver();
+
+    // Call once the application object exists, before any window: reads the selection or the
+    // clipboard where the start asks for it (one that cannot be looked up ends the program
+    // with 1, as above) and, when no window of this user and folder runs, listens for later
+    // starts.
+    std::optional<int> Listen();
 
     // Call after the window's start-up has shown row 0's entry: looks the own text up, then
     // serves the requests that came meanwhile and later ones. The headword of row 0, which
@@ -61,14 +69,23 @@ public:
 private:
     enum class Option { None, Activate, LookUp, Selection, Clipboard };
 
-    std::optional<int> TakeText();
+    // Puts the text to look up into the request; false, with the reason on standard error,
+    // when it cannot be looked up.
+    bool TakeText(const std::u16string& text, const char* source);
+    bool TakeSelection();
+    std::optional<int> Send();
     void Receive(const WindowRequest& request);
     // Brings the window to the front and looks the request's text up; true when it did.
     bool Apply(const WindowRequest& request, bool recordCurrentHeadword);
 
     Option option_ = Option::None;
-    std::vector<std::string> words_;
+    std::string programName_;
+    std::vector<std::string> arguments_;
     WindowRequest request_;
+    QString path_;
+    // Held from the look for a window that runs until this one listens, so that of two starts
+    // at the same moment one listens and the other finds it.
+    std::unique_ptr<QLockFile> lock_;
     std::unique_ptr<WindowServer> server_;
     std::deque<WindowRequest> waiting_;
     TForm1* form_ = nullptr;

@@ -1,18 +1,18 @@
 #include "lookup/windowchannel.h"
 
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
 #include <QTimer>
 
+#include "lookup/localclient.h"
 #include "lookup/peercredentials.h"
 
 namespace vombra {
 
 namespace {
 
-constexpr int kConnectMilliseconds = 2000;
 // Covers the running window's start-up, during which it takes requests only between steps.
 constexpr int kAcknowledgeMilliseconds = 20000;
 constexpr int kReadMilliseconds = 5000;
@@ -122,27 +122,21 @@ void WindowServer::TakeConnections() {
 }
 
 WindowAnswer HandOverToWindow(const QString& path, const WindowRequest* request) {
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(kConnectMilliseconds)) {
+    LocalClient window(QFile::encodeName(path).toStdString());
+    if (!window.Connected()) {
         return WindowAnswer::None;
     }
-    if (!PeerIsThisUser(socket)) {
+    if (window.PeerUserId() != CurrentUserId()) {
         return WindowAnswer::OtherUser;
     }
     if (request == nullptr) {
         return WindowAnswer::HandedOver;
     }
-    const std::string line = EncodeRequest(*request);
-    socket.write(line.data(), static_cast<qint64>(line.size()));
-    socket.waitForBytesWritten(kConnectMilliseconds);
-    const QDeadlineTimer deadline(kAcknowledgeMilliseconds);
-    QByteArray answer;
-    while (!answer.contains('\n') && answer.size() < 16 &&
-           (socket.bytesAvailable() > 0 || socket.waitForReadyRead(deadline.remainingTime()))) {
-        answer += socket.read(16 - answer.size());
-    }
-    return answer == kAcknowledgement ? WindowAnswer::HandedOver : WindowAnswer::NoAcknowledgement;
+    const std::chrono::milliseconds limit(kAcknowledgeMilliseconds);
+    const bool sent = window.Send(EncodeRequest(*request), limit);
+    return sent && window.ReceiveLine(sizeof kAcknowledgement, limit) == kAcknowledgement
+               ? WindowAnswer::HandedOver
+               : WindowAnswer::NoAcknowledgement;
 }
 
 }  // namespace vombra

@@ -53,6 +53,7 @@ enum class WindowAnswer {
 
 // Connects to the window at the path and, when it is this user's, sends the request and
 // waits for its answer. Without a request it only tells whether this user's window runs.
+// Needs no application object.
 WindowAnswer HandOverToWindow(const QString& path, const WindowRequest* request);
 
 }  // namespace vombra

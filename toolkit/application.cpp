@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QTimer>
 
 #include "dictionary/errors.h"
 
@@ -118,6 +119,27 @@ void Guarded(const std::function<void()>& handler) noexcept {
         // The report itself failed (out of memory, a failing sink): nothing is left to show
         // it with, and it must not reach Qt.
         std::fputs("Vombra: an error could not be reported\n", stderr);
+    }
+}
+
+void GuardedWithDeferredReport(const std::function<void()>& handler) noexcept {
+    static bool reportWaiting = false;
+    try {
+        handler();
+    } catch (...) {
+        if (reportWaiting) {
+            return;
+        }
+        Guarded([error = std::current_exception()] {
+            if (QCoreApplication::instance() == nullptr) {
+                std::rethrow_exception(error);  // no event loop to wait for
+            }
+            reportWaiting = true;
+            QTimer::singleShot(0, QCoreApplication::instance(), [error] {
+                Guarded([&error] { std::rethrow_exception(error); });
+                reportWaiting = false;
+            });
+        });
     }
 }
 

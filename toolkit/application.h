@@ -50,6 +50,13 @@ std::string ReportText(std::string_view text);
 // with a generic text.
 void Guarded(const std::function<void()>& handler) noexcept;
 
+// Guarded for code that runs while Qt paints: a report opens a modal box, and with it an
+// event loop, which must not run in the middle of a paint. The exception is reported from
+// the event loop once the current event is done; while such a report waits or is shown, a
+// further failure is not reported again (a paint that keeps failing would otherwise queue one
+// report per paint).
+void GuardedWithDeferredReport(const std::function<void()>& handler) noexcept;
+
 // The title of the report of an error that escaped the creation of the main window.
 inline constexpr const char* kCreationErrorTitle = "Application Error";
 

@@ -73,6 +73,9 @@ public:
         char* arguments[] = {name, nullptr};
         singleWindow_ = std::make_unique<SingleWindow>(1, arguments);
         handedOver_ = singleWindow_->HandOver();
+        if (!handedOver_) {
+            handedOver_ = singleWindow_->Listen();
+        }
         fixture_.Start();
         singleWindow_->Serve(fixture_.Form());
     }
@@ -187,8 +190,9 @@ private slots:
             int exitCode;
             QString errors;
         };
-        const QString tooLong = "Vombra: The text to look up is too long: 131 bytes in the code "
-                                "page, at most 130.\n";
+        const QString tooLong =
+            "Vombra: The text to look up is too long: 131 bytes in the code "
+            "page, at most 130.\n";
         const QString empty = "Vombra: Nothing to look up: the text is empty.\n";
         const std::vector<Case> cases = {
             {{"--lookup"}, 1, empty},
@@ -248,7 +252,9 @@ private slots:
     void ReplacesAStaleSocket() {
         RunningWindow window([] { LeaveStaleSocket(WindowServerPath()); });
         QVERIFY(window.Listening());
-        window.Fixture().ExpectPage([] { QCOMPARE(RunLaterStart({"--lookup", "dog"}).exitCode, 0); });
+        window.Fixture().ExpectPage([] {
+            QCOMPARE(RunLaterStart({"--lookup", "dog"}).exitCode, 0);
+        });
         QCOMPARE(window.Shown().row, 4);
     }
 
@@ -282,8 +288,8 @@ private slots:
             pollfd answer{descriptor, POLLIN, 0};
             char byte = 0;
             // The window either closes the connection (0 bytes) or answers.
-            const bool answered = ::poll(&answer, 1, kWaitMilliseconds) == 1 &&
-                                  ::read(descriptor, &byte, 1) == 1;
+            const bool answered =
+                ::poll(&answer, 1, kWaitMilliseconds) == 1 && ::read(descriptor, &byte, 1) == 1;
             ::_exit(answered ? 1 : 0);
         }
         QVERIFY(child > 0);
