@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds Vombra and runs every test: the core (also under AddressSanitizer and
 # UndefinedBehaviorSanitizer), the fuzz targets, the importer, the toolkit, the windows
-# on Qt's offscreen platform and the real program under Xvfb; then the tests of the program's
-# end and of the entry pane once more, with every target built under
+# on Qt's offscreen platform, the real program under Xvfb, and the installation: the launcher,
+# the installed tree, the Debian package and the unpacked package's program. The benchmarks
+# are built too (the preset turns them on), so that they keep compiling. Then the tests of the
+# program's end and of the entry pane once more, with every target built under
 # UndefinedBehaviorSanitizer.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)

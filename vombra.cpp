@@ -21,6 +21,9 @@ int RunVombra(int argc, char** argv, const std::function<void(TForm1&)>& onCreat
     InitializeWbPopup();
     InitializeWebEngine();
     QApplication application(argc, argv);
+    // Desktops that match windows to their menu entries by application id (Wayland) find the
+    // installed desktop entry through it.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VOMBRA_APPLICATION_ID));
     QuitOnTerminationSignals();
     if (const std::optional<int> exitCode = singleWindow.Listen()) {
         return *exitCode;

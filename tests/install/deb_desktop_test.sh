@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Runs the unpacked package's launcher under Xvfb as a user would, with a fresh HOME:
-# LANG=uk_UA.UTF-8 gets the Ukrainian dictionary and LANG=en_US.UTF-8 the English one; a
-# second start with another LANG keeps the first dictionary; --dictionary ru switches it and
-# the history stays. Each start waits for the window and ends the program as a desktop
-# session does.
+# LANG=uk_UA.UTF-8 shows the Ukrainian dictionary's first headword and LANG=en_US.UTF-8 the
+# English one's; a second start with another LANG keeps the first dictionary; --dictionary ru
+# switches it and the history stays.
 #   deb_desktop_test.sh UNPACKED_FOLDER
 set -uo pipefail
 unpacked=$1
@@ -19,65 +18,65 @@ cat >"$scratch/runs.sh" <<'EOF_RUNS'
 set -uo pipefail
 unpacked=$1
 scratch=$2
+launcher="$unpacked/usr/bin/vombra"
 dictionaries="$unpacked/usr/share/vombra/dictionaries"
+title='Vombra: Dictionary of Synonyms'
 failures=0
 fail() {
     echo "FAIL: $*"
     failures=$((failures + 1))
 }
 
-# end_program PID: ends the program as a desktop session does and answers its exit code. A
-# SIGTERM that arrives while the start-up still waits for the entry pane is lost, so it is
-# sent again until the program ends.
-end_program() {
-    for _ in $(seq 1 60); do
-        kill -TERM "$1" 2>/dev/null || break
-        for _ in $(seq 1 10); do
-            kill -0 "$1" 2>/dev/null || break 2
-            sleep 0.1
-        done
+# Polls, at most a minute, until the command succeeds.
+wait_until() {
+    for _ in $(seq 1 300); do
+        "$@" && return 0
+        sleep 0.2
     done
-    wait "$1"
+    return 1
+}
+window_viewable() {
+    xwininfo -name "$title" 2>/dev/null | grep -q IsViewable
+}
+window_gone() {
+    ! xwininfo -name "$title" >/dev/null 2>&1
 }
 
-# start HOME LANG [ARGUMENT...]: starts the launcher, waits for the window, ends it with
-# SIGTERM and expects exit code 0.
+# start HOME LANG [ARGUMENT...]: starts the launcher with a fresh environment of that user and
+# waits for the window. Then a later start hands it a word, which returns once the window has
+# taken it; the window records the headword it showed in the history first, then looks the
+# word up. Ends the program as a desktop session does (its history is saved) and expects exit
+# code 0 from both starts.
 start() {
     local home=$1 language=$2
     shift 2
-    env HOME="$home" LANG="$language" "$unpacked/usr/bin/vombra" "$@" >"$scratch/program.log" 2>&1 &
-    local pid=$! shown=no
-    for _ in $(seq 1 300); do
-        if xwininfo -root -tree | grep -q '"Vombra: Dictionary of Synonyms"'; then
-            shown=yes
-            break
-        fi
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if [ $shown = no ]; then
+    env HOME="$home" LANG="$language" "$launcher" "$@" >"$scratch/program.log" 2>&1 &
+    local pid=$!
+    if ! wait_until window_viewable; then
         fail "LANG=$language $*: no window"
         cat "$scratch/program.log"
         kill -KILL "$pid" 2>/dev/null
         wait "$pid"
         return
     fi
-    end_program "$pid"
-    local status=$?
-    [ "$status" -eq 0 ] || { fail "LANG=$language $*: exit code $status"; cat "$scratch/program.log"; }
-    # The window is gone before the next start looks for one.
-    for _ in $(seq 1 100); do
-        xwininfo -root -tree | grep -q '"Vombra: Dictionary of Synonyms"' || break
-        sleep 0.1
-    done
+    env HOME="$home" LANG="$language" "$launcher" zzz >"$scratch/handover.log" 2>&1 ||
+        { fail "LANG=$language $*: the hand-over ended with $?"; cat "$scratch/handover.log"; }
+    kill -TERM "$pid"
+    wait "$pid" || { fail "LANG=$language $*: exit code $?"; cat "$scratch/program.log"; }
+    wait_until window_gone || fail "the window stayed"
 }
 
-# expect_dictionary HOME CODE: the user's pair is the installed pair of CODE.
+# expect_dictionary HOME CODE: the user's pair is the installed pair of CODE, and the headword
+# the window showed, recorded at the top of the history, is that dictionary's first.
 expect_dictionary() {
-    local synonyms="$1/.local/share/vombra/Synonyms"
-    cmp -s "$dictionaries/$2/Synonyms.ogl" "$synonyms/Synonyms.ogl" &&
-        cmp -s "$dictionaries/$2/Synonyms.uvs" "$synonyms/Synonyms.uvs" ||
+    local folder="$1/.local/share/vombra"
+    cmp -s "$dictionaries/$2/Synonyms.ogl" "$folder/Synonyms/Synonyms.ogl" &&
+        cmp -s "$dictionaries/$2/Synonyms.uvs" "$folder/Synonyms/Synonyms.uvs" ||
         fail "$1 does not hold the $2 dictionary"
+    local first shown
+    first=$(head -n 1 "$dictionaries/$2/Synonyms.ogl" | od -An -c)
+    shown=$(head -n 1 "$folder/CFiles/history.trv" | od -An -c)
+    [ "$shown" = "$first" ] || fail "$1: the window showed $shown, not $2's first headword $first"
 }
 
 ukrainian="$scratch/home-uk"
@@ -91,17 +90,19 @@ expect_dictionary "$english" en
 start "$ukrainian" en_US.UTF-8
 expect_dictionary "$ukrainian" uk
 
-# The history is the program's: it reads it at start and writes it back at close.
+# The history stays: what it held before the switch is still there after it.
 history="$ukrainian/.local/share/vombra/CFiles/history.trv"
-printf '\xc8\xd1\xd2\xce\xd0\xc8\xdf\r\n' >"$history"
+before=$(od -An -c "$history")
 start "$ukrainian" uk_UA.UTF-8 --dictionary ru
 expect_dictionary "$ukrainian" ru
-[ "$(od -An -tx1 "$history")" = "$(printf '\xc8\xd1\xd2\xce\xd0\xc8\xdf\r\n' | od -An -tx1)" ] ||
-    fail "the history changed: $(od -c "$history")"
+[ "$(tail -n +2 "$history" | od -An -c)" = "$before" ] ||
+    fail "the history before the switch, $before, became $(od -An -c "$history")"
 exit $((failures > 0))
 EOF_RUNS
 
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$scratch/runs.sh" "$unpacked" "$scratch"
+# The X server keeps running between clients (-noreset): one that resets when its last client
+# leaves refuses the next start for a moment.
+xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$scratch/runs.sh" "$unpacked" "$scratch"
 status=$?
 if [ "$status" -ne 0 ]; then
     echo "deb desktop test: failed"

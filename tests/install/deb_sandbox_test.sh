@@ -59,14 +59,23 @@ status=$?
 pid=$!
 shown=no
 for _ in $(seq 1 300); do
-    if xwininfo -root -tree | grep -q '"Vombra: Dictionary of Synonyms"'; then
+    if xwininfo -name "Vombra: Dictionary of Synonyms" 2>/dev/null | grep -q IsViewable; then
         shown=yes
         break
     fi
     kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
+    sleep 0.2
 done
-[ $shown = yes ] || fail "no window"
+if [ $shown = no ]; then
+    fail "no window"
+    cat "$scratch/home/program.log"
+    kill -KILL "$pid"
+    exit 1
+fi
+
+# A later start hands an activation over once the window runs its event loop, when its
+# start-up has shown the first entry.
+"$launcher" || fail "the activation of the running window ended with $?"
 
 # The engine's processes: children of the program, found through /proc.
 engine=()
@@ -97,15 +106,8 @@ done
 [ "$sandboxed" -ge 1 ] || fail "no engine process in a sandbox's user namespace"
 grep -qi "sandbox" "$scratch/home/program.log" && fail "the program spoke of its sandbox: $(cat "$scratch/home/program.log")"
 
-# A SIGTERM that arrives while the start-up still waits for the entry pane is lost, so it is
-# sent again until the program ends.
-for _ in $(seq 1 60); do
-    kill -TERM "$pid" 2>/dev/null || break
-    for _ in $(seq 1 10); do
-        kill -0 "$pid" 2>/dev/null || break 2
-        sleep 0.1
-    done
-done
+# Ended as a desktop session does.
+kill -TERM "$pid"
 wait "$pid"
 status=$?
 [ "$status" -eq 0 ] || fail "exit code $status"

@@ -108,6 +108,17 @@ the selection from the clipboard|--selection --clipboard|--clipboard
 a dictionary and words|--dictionary ru word|--lookup|word
 EOF
 
+# Through a link from another folder, as from a folder on PATH, the launcher still finds the
+# program and the dictionaries beside itself.
+mkdir -p "$scratch/links"
+ln -s "$prefix/bin/vombra" "$scratch/links/vombra"
+rm -f "$scratch/call"
+out=$(cd "$scratch" && env -i PATH="$PATH" HOME="$home" DISPLAY=:none \
+    VOMBRA_TEST_CALL="$scratch/call" links/vombra word 2>&1)
+status=$?
+call=$(cat "$scratch/call" 2>/dev/null || echo "not started")
+expect_call "through a link" "--lookup|word"
+
 # Later starts keep the user's dictionary and history, whatever the language.
 printf 'OLD\r\n' >"$home/.local/share/vombra/CFiles/history.trv"
 run LANG=uk_UA.UTF-8 --
@@ -174,6 +185,7 @@ unknown option|||--bogus|2|unknown option --bogus
 unknown short option|||-x|2|unknown option -x
 unknown dictionary|||--dictionary xx|2|no dictionary 'xx' is installed; installed: bg en ru uk
 dictionary without a code|||--dictionary|2|--dictionary needs a code
+a path for a code|||--dictionary ../dictionaries/ru|2|no dictionary '../dictionaries/ru' is installed
 words and the selection|||--selection word|2|give words or --selection, not both
 words and --list-dictionaries|||--list-dictionaries word|2|looks nothing up
 no display|:|DISPLAY=|word|1|no display

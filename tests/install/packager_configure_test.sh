@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A packager's configuration (-DBUILD_TESTING=OFF) looks for neither GoogleTest, Google
+# A packager's configuration (the preset "packager": -DBUILD_TESTING=OFF) looks for neither GoogleTest, Google
 # Benchmark nor Qt Test, and has no test or benchmark targets; the benchmarks have an option
 # of their own.
 #   packager_configure_test.sh SOURCE_DIRECTORY
@@ -14,7 +14,7 @@ fail() {
     failures=$((failures + 1))
 }
 
-if ! cmake -S "$source" -B "$build" -G Ninja -DBUILD_TESTING=OFF >"$build/configure.log" 2>&1; then
+if ! (cd "$source" && cmake --preset packager -B "$build") >"$build/configure.log" 2>&1; then
     cat "$build/configure.log"
     exit 1
 fi
