@@ -64,14 +64,22 @@ ClientRun RunLaterStart(const QStringList& arguments) {
 // The main window started in a folder of its own, serving requests as the program does.
 class RunningWindow {
 public:
-    explicit RunningWindow(const std::function<void()>& beforeListening = {})
+    // Started as the program is with the arguments; beforeListening runs in the working
+    // folder before the program looks for another window.
+    explicit RunningWindow(std::vector<std::string> arguments = {},
+                           const std::function<void()>& beforeListening = {})
         : fixture_(Dictionary()) {
         if (beforeListening) {
             beforeListening();
         }
-        char name[] = "Vombra";
-        char* arguments[] = {name, nullptr};
-        singleWindow_ = std::make_unique<SingleWindow>(1, arguments);
+        arguments.insert(arguments.begin(), "Vombra");
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        singleWindow_ =
+            std::make_unique<SingleWindow>(static_cast<int>(arguments.size()), argv.data());
         handedOver_ = singleWindow_->HandOver();
         if (!handedOver_) {
             handedOver_ = singleWindow_->Listen();
@@ -182,6 +190,18 @@ private slots:
         QCOMPARE(shown.history, (std::vector<std::string>{"ANT", "OLD"}));
     }
 
+    // With no window running, the start with a word looks it up once its start-up has shown
+    // row 0, which it does not record: no one chose it.
+    void LooksUpAfterItsOwnStartUp() {
+        RunningWindow window({"--lookup", "big", "cat"});
+        QVERIFY(window.Listening());
+        const RunningWindow::State shown = window.Shown();
+        QCOMPARE(shown.box, QString("big cat"));
+        QCOMPARE(shown.row, 1);
+        QCOMPARE(shown.history, (std::vector<std::string>{"OLD"}));
+        QVERIFY(window.Fixture().BodyHtml().contains("entry of BIG CAT"));
+    }
+
     // Texts that cannot be looked up end the later start with a reason and change nothing;
     // so does an activation, but for bringing the window forward.
     void RefusesBadTextsAndActivatesWithoutALookUp() {
@@ -250,7 +270,7 @@ private slots:
 
     // A socket file left by a crash is replaced, and the new window takes requests.
     void ReplacesAStaleSocket() {
-        RunningWindow window([] { LeaveStaleSocket(WindowServerPath()); });
+        RunningWindow window({}, [] { LeaveStaleSocket(WindowServerPath()); });
         QVERIFY(window.Listening());
         window.Fixture().ExpectPage([] {
             QCOMPARE(RunLaterStart({"--lookup", "dog"}).exitCode, 0);
