@@ -324,6 +324,56 @@ private slots:
         QCOMPARE(window.Shown(), before);
     }
 
+    // A socket of another user at the window's path, as someone could leave in a shared
+    // temporary folder, is never handed a request.
+    void RefusesAWindowOfAnotherUser() {
+        if (::getuid() != 0) {
+            QSKIP("needs root to listen as another user");
+        }
+        const QByteArray path = WindowServerPath().toLocal8Bit();
+        ::chmod(runtime_.path().toLocal8Bit().constData(), 0777);
+        int done[2];
+        QVERIFY(::pipe(done) == 0);
+        int ready[2];
+        QVERIFY(::pipe(ready) == 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // Only system calls from here: the parent runs threads.
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+                ::_exit(2);
+            }
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path, path.constData(), path.size());
+            const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) !=
+                    0 ||
+                ::listen(descriptor, 4) != 0) {
+                ::_exit(3);
+            }
+            char byte = 1;
+            [[maybe_unused]] const ssize_t told = ::write(ready[1], &byte, 1);
+            [[maybe_unused]] const ssize_t waited = ::read(done[0], &byte, 1);
+            ::unlink(path.constData());
+            ::_exit(0);
+        }
+        QVERIFY(child > 0);
+        char byte = 0;
+        const bool listening = ::read(ready[0], &byte, 1) == 1;
+        const WindowRequest request{WindowRequest::Kind::LookUp, "", "cat"};
+        const WindowAnswer answer = HandOverToWindow(WindowServerPath(), &request);
+        [[maybe_unused]] const ssize_t told = ::write(done[1], &byte, 1);
+        int status = -1;
+        ::waitpid(child, &status, 0);
+        ::chmod(runtime_.path().toLocal8Bit().constData(), 0700);
+        for (const int descriptor : {done[0], done[1], ready[0], ready[1]}) {
+            ::close(descriptor);
+        }
+        QVERIFY(listening);
+        QCOMPARE(answer, WindowAnswer::OtherUser);
+        QCOMPARE(WEXITSTATUS(status), 0);
+    }
+
 private:
     QTemporaryDir runtime_;
 };
