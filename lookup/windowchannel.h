@@ -2,15 +2,11 @@
 
 #include <functional>
 
-#include <QByteArray>
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
 
 #include "lookup/request.h"
-
-class QLocalSocket;
-class QTimer;
 
 namespace vombra {
 

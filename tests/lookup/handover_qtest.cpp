@@ -64,14 +64,22 @@ ClientRun RunLaterStart(const QStringList& arguments) {
 // The main window started in a folder of its own, serving requests as the program does.
 class RunningWindow {
 public:
-    explicit RunningWindow(const std::function<void()>& beforeListening = {})
+    // Started as the program is with the arguments; beforeListening runs in the working
+    // folder before the program looks for another window.
+    explicit RunningWindow(std::vector<std::string> arguments = {},
+                           const std::function<void()>& beforeListening = {})
         : fixture_(Dictionary()) {
         if (beforeListening) {
             beforeListening();
         }
-        char name[] = "Vombra";
-        char* arguments[] = {name, nullptr};
-        singleWindow_ = std::make_unique<SingleWindow>(1, arguments);
+        arguments.insert(arguments.begin(), "Vombra");
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        singleWindow_ =
+            std::make_unique<SingleWindow>(static_cast<int>(arguments.size()), argv.data());
         handedOver_ = singleWindow_->HandOver();
         if (!handedOver_) {
             handedOver_ = singleWindow_->Listen();
@@ -182,6 +190,18 @@ private slots:
         QCOMPARE(shown.history, (std::vector<std::string>{"ANT", "OLD"}));
     }
 
+    // With no window running, the start with a word looks it up once its start-up has shown
+    // row 0, which it does not record: no one chose it.
+    void LooksUpAfterItsOwnStartUp() {
+        RunningWindow window({"--lookup", "big", "cat"});
+        QVERIFY(window.Listening());
+        const RunningWindow::State shown = window.Shown();
+        QCOMPARE(shown.box, QString("big cat"));
+        QCOMPARE(shown.row, 1);
+        QCOMPARE(shown.history, (std::vector<std::string>{"OLD"}));
+        QVERIFY(window.Fixture().BodyHtml().contains("entry of BIG CAT"));
+    }
+
     // Texts that cannot be looked up end the later start with a reason and change nothing;
     // so does an activation, but for bringing the window forward.
     void RefusesBadTextsAndActivatesWithoutALookUp() {
@@ -250,7 +270,7 @@ private slots:
 
     // A socket file left by a crash is replaced, and the new window takes requests.
     void ReplacesAStaleSocket() {
-        RunningWindow window([] { LeaveStaleSocket(WindowServerPath()); });
+        RunningWindow window({}, [] { LeaveStaleSocket(WindowServerPath()); });
         QVERIFY(window.Listening());
         window.Fixture().ExpectPage([] {
             QCOMPARE(RunLaterStart({"--lookup", "dog"}).exitCode, 0);
@@ -302,6 +322,56 @@ private slots:
         QVERIFY(WIFEXITED(status));
         QCOMPARE(WEXITSTATUS(status), 0);
         QCOMPARE(window.Shown(), before);
+    }
+
+    // A socket of another user at the window's path, as someone could leave in a shared
+    // temporary folder, is never handed a request.
+    void RefusesAWindowOfAnotherUser() {
+        if (::getuid() != 0) {
+            QSKIP("needs root to listen as another user");
+        }
+        const QByteArray path = WindowServerPath().toLocal8Bit();
+        ::chmod(runtime_.path().toLocal8Bit().constData(), 0777);
+        int done[2];
+        QVERIFY(::pipe(done) == 0);
+        int ready[2];
+        QVERIFY(::pipe(ready) == 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // Only system calls from here: the parent runs threads.
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+                ::_exit(2);
+            }
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path, path.constData(), path.size());
+            const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) !=
+                    0 ||
+                ::listen(descriptor, 4) != 0) {
+                ::_exit(3);
+            }
+            char byte = 1;
+            [[maybe_unused]] const ssize_t told = ::write(ready[1], &byte, 1);
+            [[maybe_unused]] const ssize_t waited = ::read(done[0], &byte, 1);
+            ::unlink(path.constData());
+            ::_exit(0);
+        }
+        QVERIFY(child > 0);
+        char byte = 0;
+        const bool listening = ::read(ready[0], &byte, 1) == 1;
+        const WindowRequest request{WindowRequest::Kind::LookUp, "", "cat"};
+        const WindowAnswer answer = HandOverToWindow(WindowServerPath(), &request);
+        [[maybe_unused]] const ssize_t told = ::write(done[1], &byte, 1);
+        int status = -1;
+        ::waitpid(child, &status, 0);
+        ::chmod(runtime_.path().toLocal8Bit().constData(), 0700);
+        for (const int descriptor : {done[0], done[1], ready[0], ready[1]}) {
+            ::close(descriptor);
+        }
+        QVERIFY(listening);
+        QCOMPARE(answer, WindowAnswer::OtherUser);
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 
 private:
