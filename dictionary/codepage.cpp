@@ -5,7 +5,8 @@
 
 #include <array>
 #include <memory>
-#include <stdexcept>
+
+#include "dictionary/errors.h"
 
 namespace vombra {
 
@@ -23,7 +24,7 @@ struct CodePageTables {
         UErrorCode status = U_ZERO_ERROR;
         UConverter* converter = ucnv_open(kAnsiCodePage, &status);
         if (U_FAILURE(status)) {
-            throw std::runtime_error("ICU has no converter for " + std::string(kAnsiCodePage));
+            throw ConverterMissingError(kAnsiCodePage);
         }
         for (int byte = 0; byte < 256; ++byte) {
             const char in = static_cast<char>(byte);

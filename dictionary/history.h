@@ -49,6 +49,7 @@ public:
 void AddToHistory(HistoryBox& box, std::string_view currentHeadword);
 
 // Equal for the user's locale with case ignored: "Ёлка" and "ёЛКА" are the same entry.
+// CollationFailedError when ICU cannot compare them.
 bool SameHistoryEntry(std::string_view a, std::string_view b);
 
 // Loads the history file into items when it exists as a file; otherwise saves items (empty

@@ -32,7 +32,7 @@ CodePageFitter::CodePageFitter()
     transliterator_.reset(
         icu::Transliterator::createInstance(kTransliteration, UTRANS_FORWARD, status));
     if (U_FAILURE(status) || !transliterator_) {
-        throw Error(std::string("ICU has no transliterator ") + kTransliteration);
+        throw TransliteratorMissingError(kTransliteration);
     }
     auto* filter = new icu::UnicodeSet(lacking);
     filter->freeze();

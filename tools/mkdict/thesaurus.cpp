@@ -4,12 +4,12 @@
 #include <unicode/ucnv_cb.h>
 #include <unicode/ustring.h>
 
-#include <cerrno>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
+
+#include "dictionary/wholefile.h"
 
 namespace vombra {
 
@@ -254,23 +254,7 @@ const char* ThesaurusError::ClassName() const {
 }
 
 Thesaurus ReadThesaurus(const std::string& path) {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
-        throw FileOpenError(path, EISDIR);
-    }
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) {
-        throw FileOpenError(path, errno);
-    }
-    const std::streamoff size = file.tellg();
-    if (size < 0) {
-        throw FileOpenError(path, ESPIPE);  // a pipe or device, not a file
-    }
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    file.seekg(0);
-    if (!file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-        throw FileOpenError(path, errno);
-    }
+    const LargeBytes bytes = ReadWholeFile(path);
     return ParseThesaurus(bytes, std::filesystem::path(path).filename().string());
 }
 
