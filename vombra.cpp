@@ -2,6 +2,8 @@
 // runs it, and finalises the units in reverse order.
 #include "vombra.h"
 
+#include <memory>
+
 #include <QApplication>
 
 #include "dictionary/codepage.h"
@@ -18,11 +20,14 @@ int RunVombra(int argc, char** argv, const std::function<void(TForm1&)>& onCreat
     QApplication application(argc, argv);
     QuitOnTerminationSignals();
 
+    // Declared after the application object, so that the window goes before it.
+    std::unique_ptr<TForm1> window;
     try {
         // Without the code page nothing could be shown: fail here, once, rather than at
         // every paint.
         AnsiToUtf16("");
-        Form1 = new TForm1();
+        window = std::make_unique<TForm1>();
+        Form1 = window.get();
     } catch (const std::exception& error) {
         return ReportCreationError(error);
     } catch (...) {
@@ -34,8 +39,7 @@ int RunVombra(int argc, char** argv, const std::function<void(TForm1&)>& onCreat
     Form1->ShowMainWindow();
     QApplication::exec();
 
-    delete Form1;
-    Form1 = nullptr;
+    window.reset();
     FinalizeMainForm();
     FinalizeWbPopup();
     return 0;

@@ -39,11 +39,6 @@ const icu::Collator& HistoryCollator() {
 
 }  // namespace
 
-void PlainHistoryBox::PutCaretAtEnd() {
-    selectionStart = static_cast<int>(editText.size());
-    selectionLength = 0;
-}
-
 void AddToHistory(HistoryBox& box, std::string_view currentHeadword) {
     if (box.ItemCount() == 0) {
         box.AppendItem(std::string(currentHeadword));

@@ -6,7 +6,6 @@
 
 #include "dictionary/codepage.h"
 #include "dictionary/errors.h"
-#include "mainform/mainform.h"
 
 namespace vombra {
 
@@ -32,7 +31,7 @@ TComboBox::TComboBox(QWidget* parent)
 }
 
 bool TComboBox::WheelNotification(const QWheelEvent& /*event*/) {
-    GiveFocus(Form1->Emb);
+    emit wheelTurned();
     return true;
 }
 
