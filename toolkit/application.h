@@ -10,8 +10,7 @@
 namespace vombra {
 
 // The application object's side that Vombra's handlers see: the one report routine for
-// errors, the guard through which every Qt callback runs our code, and the pumping of
-// pending events.
+// errors, and the guard through which every Qt callback runs our code.
 class Application {
 public:
     // Where reports go: by default a modal critical message box; tests read them instead.
@@ -24,9 +23,6 @@ public:
     // Shows the error's text with the full-stop rule (ReportText) under Title().
     static void ShowException(const std::exception& error);
     static void SetReportSink(ReportSink sink);  // an empty sink restores the message box
-
-    // Processes every event pending for this thread and returns when none is left.
-    static void ProcessMessages();
 };
 
 // The title that a program file of this name gives: the name up to its first dot, the first
