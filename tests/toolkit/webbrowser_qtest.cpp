@@ -12,6 +12,7 @@
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 
+#include "tests/support/waiting.h"
 #include "toolkit/application.h"
 
 namespace vombra {
@@ -63,7 +64,6 @@ private:
     void Write(const QString& html);
     QString BodyText();
     // The engine reports a selection a little after making it.
-    void WaitForSelection(QSignalSpy& changed, const QString& text);
 
     std::unique_ptr<TWebBrowser> view_;
     std::vector<QString> reports_;
@@ -102,12 +102,6 @@ void WebBrowserTest::Write(const QString& html) {
 QString WebBrowserTest::BodyText() {
     return Evaluate(*view_, QStringLiteral("document.body ? document.body.textContent : null"))
         .toString();
-}
-
-void WebBrowserTest::WaitForSelection(QSignalSpy& changed, const QString& text) {
-    for (int wait = 0; wait < 20 && view_->SelectedText() != text; ++wait) {
-        changed.wait(250);
-    }
 }
 
 void WebBrowserTest::WritingAPageReplacesTheWholeDocument() {
@@ -167,17 +161,14 @@ void WebBrowserTest::ThePagesScriptFunctionWorksAfterEachWrite() {
 void WebBrowserTest::SelectedTextIsTheSelectionOfThePage() {
     Write(QStringLiteral("<html><body><p>before <b id='word'>synonym</b> after</p></body></html>"));
     QCOMPARE(view_->SelectedText(), QString());
-    QSignalSpy changed(view_->page(), &QWebEnginePage::selectionChanged);
     Evaluate(*view_, QStringLiteral("var range = document.createRange();"
                                     "range.selectNodeContents(document.getElementById('word'));"
                                     "window.getSelection().removeAllRanges();"
                                     "window.getSelection().addRange(range);"));
-    WaitForSelection(changed, QStringLiteral("synonym"));
-    QCOMPARE(view_->SelectedText(), QStringLiteral("synonym"));
+    QVERIFY2(WaitForSelection(*view_, QStringLiteral("synonym")), "the word was never selected");
 
     Write(QStringLiteral("<html><body>other</body></html>"));
-    WaitForSelection(changed, QString());
-    QCOMPARE(view_->SelectedText(), QString());
+    QVERIFY2(WaitForSelection(*view_, QString()), "a new page kept the selection");
 }
 
 void WebBrowserTest::AWrittenPageIsRendered() {
