@@ -173,16 +173,11 @@ void WebBrowserTest::SelectedTextIsTheSelectionOfThePage() {
 
 void WebBrowserTest::AWrittenPageIsRendered() {
     Write(QStringLiteral("<html><body style='margin:0;background:#00ff00'></body></html>"));
-    QImage image = view_->grab().toImage();
-    // A frame can lag behind the write by a few paints; each grab waits for the next one.
-    for (int attempt = 0; attempt < 50 && image.pixelColor(10, 10) != QColor(0, 255, 0);
-         ++attempt) {
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-        image = view_->grab().toImage();
-    }
-    QCOMPARE(image.pixelColor(10, 10), QColor(0, 255, 0));
+    // A frame can lag behind the write by a few paints.
+    QVERIFY2(WaitUntil([this] {
+                 return view_->grab().toImage().pixelColor(10, 10) == QColor(0, 255, 0);
+             }),
+             "the page was never drawn");
 }
 
 void WebBrowserTest::ANewViewHasNoDocumentAndRefusesWrites() {
