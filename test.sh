@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds Vombra and runs every test: the core (also under AddressSanitizer and
-# UndefinedBehaviorSanitizer), the line file fuzzer, the importer, the toolkit, the windows
+# UndefinedBehaviorSanitizer), the fuzz targets, the importer, the toolkit, the windows
 # on Qt's offscreen platform and the real program under Xvfb.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)

@@ -7,6 +7,7 @@
 #include <QApplication>
 
 #include "dictionary/codepage.h"
+#include "lookup/singlewindow.h"
 #include "toolkit/application.h"
 #include "toolkit/terminationsignals.h"
 #include "toolkit/webbrowser.h"
@@ -15,10 +16,17 @@
 namespace vombra {
 
 int RunVombra(int argc, char** argv, const std::function<void(TForm1&)>& onCreated) {
+    SingleWindow singleWindow(argc, argv);
+    if (const std::optional<int> exitCode = singleWindow.HandOver()) {
+        return *exitCode;
+    }
     InitializeWbPopup();
     InitializeWebEngine();
     QApplication application(argc, argv);
     QuitOnTerminationSignals();
+    if (const std::optional<int> exitCode = singleWindow.Listen()) {
+        return *exitCode;
+    }
 
     // Declared after the application object, so that the window goes before it.
     std::unique_ptr<TForm1> window;
@@ -26,6 +34,7 @@ int RunVombra(int argc, char** argv, const std::function<void(TForm1&)>& onCreat
         // Without the code page nothing could be shown: fail here, once, rather than at
         // every paint.
         AnsiToUtf16("");
+        CheckWebEngineCanStart();
         window = std::make_unique<TForm1>();
         Form1 = window.get();
     } catch (const std::exception& error) {
@@ -37,8 +46,15 @@ int RunVombra(int argc, char** argv, const std::function<void(TForm1&)>& onCreat
         onCreated(*Form1);
     }
     Form1->ShowMainWindow();
-    QApplication::exec();
+    singleWindow.Serve(*Form1);
+    if (TerminationRequested()) {
+        Form1->close();
+    } else {
+        QApplication::exec();
+    }
 
+    // Whatever is reported from here on, nobody is there to answer a box.
+    Application::SetInteractive(false);
     window.reset();
     FinalizeMainForm();
     FinalizeWbPopup();

@@ -58,6 +58,10 @@ void LineList::SaveToFile(const std::string& path) const {
     ReplaceWholeFile(path, ToText());
 }
 
+void LineList::RemoveSaveLeftovers(const std::string& path) {
+    RemoveReplaceLeftovers(path);
+}
+
 LineList LineList::FromText(std::string_view bytes) {
     LineList list;
     list.bytes_.assign(bytes);

@@ -21,4 +21,11 @@ LargeBytes ReadWholeFile(const std::string& path);
 // StreamWriteError, both naming the target.
 void ReplaceWholeFile(const std::string& path, std::string_view bytes);
 
+// Removes what replacements of the file at path left behind when their process died before
+// the rename: regular files beside it named like it plus "." and six letters or digits
+// ("history.trv.a1B2c3"). A temporary file that a running replacement still holds, a folder,
+// a link, the file itself and any other name stay. Nothing is raised: a leftover that cannot
+// be removed waits for the next time.
+void RemoveReplaceLeftovers(const std::string& path);
+
 }  // namespace vombra

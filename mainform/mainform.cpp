@@ -3,8 +3,8 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScreen>
-#include <QUrl>
 
 #include "about/formabout.h"
 #include "dictionary/codepage.h"
@@ -74,10 +74,8 @@ TForm1::TForm1(QWidget* parent)
     connect(ComboBox1, &TComboBox::wheelTurned, this, [this] { GiveFocus(Emb); });
     connect(SpeedButtonHelp, &QToolButton::clicked, this,
             [this] { Guarded([this] { SpeedButtonHelpClick(); }); });
-    connect(qApp, &QGuiApplication::commitDataRequest, this,
-            [this] { Guarded([this] { SaveHistoryOnQuit(); }); });
-    connect(qApp, &QCoreApplication::aboutToQuit, this,
-            [this] { Guarded([this] { SaveHistoryOnQuit(); }); });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { SaveHistoryOnQuit(); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { SaveHistoryOnQuit(); });
     ComboBox1->setFocus();
 }
 
@@ -165,12 +163,18 @@ void TForm1::CentreOnScreen() {
 }
 
 // The desktop session ends or the application quits without the window being closed: the
-// history of this run is kept all the same.
+// history of this run is kept all the same. Nobody may be there to answer a box, so a failure
+// goes to the standard error stream and the quit goes on.
 void TForm1::SaveHistoryOnQuit() {
-    if (!closeHandled_ && !historyUnread_ && Headwords) {
-        closeHandled_ = true;
-        SaveHistory(ComboBox1->Items());
-    }
+    const bool interactive = Application::Interactive();
+    Application::SetInteractive(false);
+    const auto restore = qScopeGuard([interactive] { Application::SetInteractive(interactive); });
+    Guarded([this] {
+        if (!closeHandled_ && !historyUnread_ && Headwords) {
+            closeHandled_ = true;
+            SaveHistory(ComboBox1->Items());
+        }
+    });
 }
 
 void LoadDictionary() {
@@ -187,11 +191,7 @@ void LoadDictionary() {
 }
 
 void ShowHtml(const std::string& html, TWebBrowser& browser) {
-    if (!browser.HasDocument()) {
-        browser.Navigate(QUrl("about:blank"));
-    }
-    browser.WaitForDocument();
-    browser.WritePage(QString::fromStdU16String(AnsiToUtf16(html)));
+    browser.ShowPage(QString::fromStdU16String(AnsiToUtf16(html)));
 }
 
 void FinalizeMainForm() {

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <QAction>
 #include <QMenu>
@@ -45,6 +46,11 @@ public:
     void Copy1Click();
     void TimerHookMouseTimer();
     void TimerFocusWBTimer();
+    // Looks the text (Windows-1251 bytes) up as a double-click in the pane does: trimmed; an
+    // empty text or one of more than kLongestLookup bytes changes nothing; otherwise the
+    // current headword is recorded in the history (unless told not to), the text goes into
+    // the search box and the search runs once.
+    void LookUp(std::string_view text, bool recordCurrentHeadword = true);
     void SpeedButtonHelpClick();
 
     // The components that the form description cannot hold.
