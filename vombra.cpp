@@ -2,6 +2,8 @@
 // runs it, and finalises the units in reverse order.
 #include "vombra.h"
 
+#include <memory>
+
 #include <QApplication>
 
 #include "dictionary/codepage.h"
@@ -29,12 +31,15 @@ int RunVombra(int argc, char** argv, const std::function<void(TForm1&)>& onCreat
         return *exitCode;
     }
 
+    // Declared after the application object, so that the window goes before it.
+    std::unique_ptr<TForm1> window;
     try {
         // Without the code page nothing could be shown: fail here, once, rather than at
         // every paint.
         AnsiToUtf16("");
         CheckWebEngineCanStart();
-        Form1 = new TForm1();
+        window = std::make_unique<TForm1>();
+        Form1 = window.get();
     } catch (const std::exception& error) {
         return ReportCreationError(error);
     } catch (...) {
@@ -53,8 +58,7 @@ int RunVombra(int argc, char** argv, const std::function<void(TForm1&)>& onCreat
 
     // Whatever is reported from here on, nobody is there to answer a box.
     Application::SetInteractive(false);
-    delete Form1;
-    Form1 = nullptr;
+    window.reset();
     FinalizeMainForm();
     FinalizeWbPopup();
     return 0;

@@ -7,7 +7,6 @@
 
 #include "dictionary/codepage.h"
 #include "dictionary/errors.h"
-#include "mainform/mainform.h"
 #include "toolkit/shownline.h"
 
 namespace vombra {
@@ -49,7 +48,7 @@ TComboBox::TComboBox(QWidget* parent)
 }
 
 bool TComboBox::WheelNotification(const QWheelEvent& /*event*/) {
-    GiveFocus(Form1->Emb);
+    emit wheelTurned();
     return true;
 }
 

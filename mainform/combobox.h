@@ -15,7 +15,7 @@ namespace vombra {
 //
 // While its list is closed, Up and Down (and Return) never reach it, so they neither step
 // through the items nor run a search; a wheel turn anywhere in the window while it has the
-// focus only hands the focus to the entry pane.
+// focus goes no further than wheelTurned, which the window answers.
 class TComboBox : public QComboBox, public WheelNotificationTarget {
     Q_OBJECT
 
@@ -34,6 +34,10 @@ public:
     // Sets the edit text; runs no search.
     void SetTextBytes(const std::string& text);
     std::string TextBytes() const;
+
+signals:
+    // A wheel turn in the window while the box has the focus; the turn itself is taken.
+    void wheelTurned();
 
 protected:
     // Every key of the box and of its edit field passes here first.

@@ -17,6 +17,7 @@
 #include "resources/appicon.h"
 #include "toolkit/application.h"
 #include "toolkit/controls.h"
+#include "toolkit/layoutfont.h"
 
 namespace vombra {
 
@@ -33,15 +34,6 @@ namespace {
 constexpr int kLeftPanelWidth = 233;
 constexpr int kEntryPaneWidth = 525;
 constexpr QSize kSmallestOuterSize(400, 300);
-
-// The layout's fonts at their 11 pixels, with the faces of the same metrics where the
-// layout's own are missing.
-QFont FontOf(const QFont& font, const QStringList& fallbacks) {
-    QFont sized = font;
-    sized.setFamilies(QStringList{font.family()} + fallbacks);
-    sized.setPixelSize(11);
-    return sized;
-}
 
 }  // namespace
 
@@ -65,8 +57,8 @@ TForm1::TForm1(QWidget* parent)
     TimerFocusWB->SetOnTimer([this] { TimerFocusWBTimer(); });
     TimerFocusWB->SetEnabled(true);
     setWindowIcon(ApplicationIcon());
-    setFont(FontOf(font(), {"Liberation Sans", "Arial"}));
-    StringGrid1->setFont(FontOf(StringGrid1->font(), {"Liberation Sans"}));
+    setFont(LayoutFont(font()));
+    StringGrid1->setFont(LayoutFont(StringGrid1->font()));
     Splitter1->setSizes({kLeftPanelWidth, kEntryPaneWidth});
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
@@ -79,6 +71,7 @@ TForm1::TForm1(QWidget* parent)
             [this] { Guarded([this] { ComboBox1Change(); }); });
     connect(ComboBox1, &QComboBox::activated, this,
             [this] { Guarded([this] { ComboBox1Change(); }); });
+    connect(ComboBox1, &TComboBox::wheelTurned, this, [this] { GiveFocus(Emb); });
     connect(SpeedButtonHelp, &QToolButton::clicked, this,
             [this] { Guarded([this] { SpeedButtonHelpClick(); }); });
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { SaveHistoryOnQuit(); });
@@ -127,17 +120,12 @@ void TForm1::FormClose() {
 
 void TForm1::StringGrid1SelectCell(int /*column*/, int row, bool& /*canSelect*/) {
     CurrentHeadword = Headwords->Get(row);
-    std::string entry = Entries->Get(row);
-    BoldHeadword(entry, CurrentHeadword);
-    if (FormShown && ActiveControlName() == "StringGrid1") {
+    const std::string page =
+        ComposeEntryPage(PageHeader, Entries->Get(row), CurrentHeadword, PageFooter);
+    if (FormShown && ActiveControl(this) == StringGrid1) {
         ComboBox1->SetTextBytes("");
     }
-    ShowHtml(PageHeader + entry + PageFooter, *Emb);
-}
-
-QString TForm1::ActiveControlName() const {
-    const QWidget* control = ActiveControl(this);
-    return control ? control->objectName() : QString();
+    ShowHtml(page, *Emb);
 }
 
 void TForm1::ComboBox1Change() {
@@ -212,6 +200,11 @@ void FinalizeMainForm() {
     CurrentHeadword.clear();
     PageFooter.clear();
     PageHeader.clear();
+    // Back to the state of a unit that has not run, so that a window can be made again.
+    Form1 = nullptr;
+    Headwords.reset();
+    Entries.reset();
+    FormShown = false;
 }
 
 }  // namespace vombra

@@ -92,12 +92,6 @@ void Application::SetInteractive(bool value) {
     interactive = value;
 }
 
-void Application::ProcessMessages() {
-    // processEvents handles what is pending when it is called, posted events included, and
-    // returns without waiting for more.
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
 std::string ReportText(std::string_view text) {
     std::string report(text);
     if (!report.empty() && static_cast<unsigned char>(report.back()) > kFullStop) {

@@ -10,8 +10,7 @@
 namespace vombra {
 
 // The application object's side that Vombra's handlers see: the one report routine for
-// errors, the guard through which every Qt callback runs our code, and the pumping of
-// pending events.
+// errors, and the guard through which every Qt callback runs our code.
 class Application {
 public:
     // Where reports go: by default a modal critical message box; tests read them instead.
@@ -31,9 +30,6 @@ public:
     // then go to the standard error stream as "Title: text", and the program goes on ending.
     static bool Interactive();
     static void SetInteractive(bool interactive);
-
-    // Processes every event pending for this thread and returns when none is left.
-    static void ProcessMessages();
 };
 
 // The title that a program file of this name gives: the name up to its first dot, the first

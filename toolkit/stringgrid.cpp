@@ -16,8 +16,6 @@ namespace vombra {
 
 namespace {
 
-constexpr int kFrameWidth = 2;
-
 // The grid's key for a Qt key, with whether Ctrl is held; false for a key the grid leaves
 // to others (Alt and Meta combinations belong to menus and the window).
 bool GridKeyFor(const QKeyEvent& event, GridKey& key, bool& control) {
@@ -61,7 +59,7 @@ bool GridKeyFor(const QKeyEvent& event, GridKey& key, bool& control) {
 TStringGrid::TStringGrid(QWidget* parent)
     : QAbstractScrollArea(parent) {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    setLineWidth(kFrameWidth);
+    setLineWidth(GridModel::kBorderWidth);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dictionary/errors.h"
+#include "tests/support/plainhistorybox.h"
 #include "tests/support/scratchfolder.h"
 
 namespace vombra {

@@ -23,6 +23,7 @@
 #include "dictionary/errors.h"
 #include "dictionary/headwords.h"
 #include "dictionary/history.h"
+#include "tests/support/plainhistorybox.h"
 
 namespace {
 
@@ -95,10 +96,8 @@ void ShowRow(const vombra::LineList& headwords, const vombra::LineList& entries,
         Require(row >= entries.Count());  // fewer entries than headwords: reported
         return;
     }
-    vombra::BoldHeadword(entry, headword);
-    const std::string page =
-        std::string(vombra::PageHeaderText()) + entry + std::string(vombra::PageFooterText());
-    vombra::AnsiToUtf16(page);
+    vombra::AnsiToUtf16(vombra::ComposeEntryPage(vombra::PageHeaderText(), entry, headword,
+                                                 vombra::PageFooterText()));
 }
 
 void LoadAndUse(const std::uint8_t* data, std::size_t size) {

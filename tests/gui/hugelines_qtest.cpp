@@ -31,6 +31,10 @@ FormFixture::Files HugeLines() {
 class HugeLinesTest : public QObject {
     Q_OBJECT
 
+public:
+    // The web engine is prepared before QTEST_MAIN creates the application object.
+    static void initMain() { InitializeWebEngine(); }
+
 private:
     void Type(FormFixture& fixture, const QString& text) {
         QLineEdit* edit = fixture.Form().ComboBox1->lineEdit();
@@ -57,7 +61,7 @@ private slots:
 
         form.ComboBox1->showPopup();
         QAbstractItemView* list = form.ComboBox1->view();
-        QTRY_VERIFY(list->isVisible());
+        QVERIFY2(WaitUntil([&] { return list->isVisible(); }), "the list never opened");
         QCOMPARE(form.ComboBox1->count(), 3);
         QCOMPARE(form.ComboBox1->itemText(1).size(), qsizetype(kHugeHistoryItem.size()));
         // The huge item is measured by the part that is shown.

@@ -55,6 +55,10 @@ QString Decoded(const std::string& bytes) {
 class MainFormTest : public QObject {
     Q_OBJECT
 
+public:
+    // The web engine is prepared before QTEST_MAIN creates the application object.
+    static void initMain() { InitializeWebEngine(); }
+
 private slots:
     void NormalStart() {
         FormFixture fixture(Dictionary());
@@ -256,13 +260,13 @@ private slots:
         FormFixture fixture(Dictionary());
         fixture.Start();
         QString caption;
-        QTimer::singleShot(100, [&] {
-            if (QWidget* dialog = QApplication::activeModalWidget()) {
-                caption = dialog->windowTitle();
-                dialog->close();
-            }
-        });
-        QTest::mouseClick(fixture.Form().SpeedButtonHelp, Qt::LeftButton);
+        QVERIFY2(HandleNextModalDialog(
+                     [&] { QTest::mouseClick(fixture.Form().SpeedButtonHelp, Qt::LeftButton); },
+                     [&](QWidget* dialog) {
+                         caption = dialog->windowTitle();
+                         dialog->close();
+                     }),
+                 "the About box did not open");
         QCOMPARE(caption, QString("About Vombra"));
         QVERIFY(fixture.reports.empty());
     }

@@ -10,11 +10,11 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "tests/support/spontaneousevent.h"
 #include "toolkit/application.h"
 #include "toolkit/webbrowser.h"
 
@@ -336,8 +336,7 @@ void MouseHooksTest::AWheelTurnReachesTheChainOnce() {
     const QPoint centre = viewport->rect().center();
     QWheelEvent turn(QPointF(centre), QPointF(viewport->mapToGlobal(centre)), QPoint(),
                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&turn);
-    qApp->notify(viewport, &turn);
+    DeliverAsTheSystem(viewport, turn);
     QVERIFY(list.verticalScrollBar()->value() > 0);
     QCOMPARE(turns, 1);
 }

@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include "dictionary/errors.h"
+#include "tests/support/waiting.h"
 #include "toolkit/application.h"
 #include "toolkit/shownline.h"
 
@@ -116,16 +117,7 @@ void StringGridTest::SendMouse(QEvent::Type type, int y, Qt::MouseButtons button
 
 // Runs the event loop until the grid is at the row or above it; fails if it never gets there.
 void StringGridTest::WaitForRowAtMost(int row) {
-    QEventLoop loop;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (grid_->Row() <= row) {
-            loop.quit();
-        }
-    });
-    poll.start(5);
-    QTimer::singleShot(10000, &loop, [&loop] { loop.exit(1); });
-    QCOMPARE(loop.exec(), 0);
+    QVERIFY2(WaitUntil([&] { return grid_->Row() <= row; }), "the row never came up");
 }
 
 void StringGridTest::rowsAreNineteenPixelsApartAndTwentyTwoFitAtTheDesignHeight() {

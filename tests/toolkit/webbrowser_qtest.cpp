@@ -17,6 +17,7 @@
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 
+#include "tests/support/waiting.h"
 #include "toolkit/application.h"
 
 namespace vombra {
@@ -86,9 +87,8 @@ private:
     void Write(const QString& html);
     QString BodyText();
     // The engine reports a selection a little after making it.
-    void WaitForSelection(QSignalSpy& changed, const QString& text);
     // Polls the script expression until it is true, for at most 10 s.
-    bool WaitUntil(QWebEngineView& view, const QString& condition);
+    bool ScriptConditionHolds(QWebEngineView& view, const QString& condition);
 
     std::unique_ptr<TWebBrowser> view_;
     std::vector<QString> reports_;
@@ -152,22 +152,8 @@ QString WebBrowserTest::BodyText() {
         .toString();
 }
 
-void WebBrowserTest::WaitForSelection(QSignalSpy& changed, const QString& text) {
-    for (int wait = 0; wait < 20 && view_->SelectedText() != text; ++wait) {
-        changed.wait(250);
-    }
-}
-
-bool WebBrowserTest::WaitUntil(QWebEngineView& view, const QString& condition) {
-    for (int poll = 0; poll < 500; ++poll) {
-        if (Evaluate(view, condition) == QVariant(true)) {
-            return true;
-        }
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return false;
+bool WebBrowserTest::ScriptConditionHolds(QWebEngineView& view, const QString& condition) {
+    return WaitUntil([&] { return Evaluate(view, condition) == QVariant(true); }, 10'000);
 }
 
 void WebBrowserTest::WritingAPageReplacesTheWholeDocument() {
@@ -227,31 +213,23 @@ void WebBrowserTest::ThePagesScriptFunctionWorksAfterEachWrite() {
 void WebBrowserTest::SelectedTextIsTheSelectionOfThePage() {
     Write(QStringLiteral("<html><body><p>before <b id='word'>synonym</b> after</p></body></html>"));
     QCOMPARE(view_->SelectedText(), QString());
-    QSignalSpy changed(view_->page(), &QWebEnginePage::selectionChanged);
     Evaluate(*view_, QStringLiteral("var range = document.createRange();"
                                     "range.selectNodeContents(document.getElementById('word'));"
                                     "window.getSelection().removeAllRanges();"
                                     "window.getSelection().addRange(range);"));
-    WaitForSelection(changed, QStringLiteral("synonym"));
-    QCOMPARE(view_->SelectedText(), QStringLiteral("synonym"));
+    QVERIFY2(WaitForSelection(*view_, QStringLiteral("synonym")), "the word was never selected");
 
     Write(QStringLiteral("<html><body>other</body></html>"));
-    WaitForSelection(changed, QString());
-    QCOMPARE(view_->SelectedText(), QString());
+    QVERIFY2(WaitForSelection(*view_, QString()), "a new page kept the selection");
 }
 
 void WebBrowserTest::AWrittenPageIsRendered() {
     Write(QStringLiteral("<html><body style='margin:0;background:#00ff00'></body></html>"));
-    QImage image = view_->grab().toImage();
-    // A frame can lag behind the write by a few paints; each grab waits for the next one.
-    for (int attempt = 0; attempt < 50 && image.pixelColor(10, 10) != QColor(0, 255, 0);
-         ++attempt) {
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-        image = view_->grab().toImage();
-    }
-    QCOMPARE(image.pixelColor(10, 10), QColor(0, 255, 0));
+    // A frame can lag behind the write by a few paints.
+    QVERIFY2(WaitUntil([this] {
+                 return view_->grab().toImage().pixelColor(10, 10) == QColor(0, 255, 0);
+             }),
+             "the page was never drawn");
 }
 
 void WebBrowserTest::ANewViewHasNoDocumentAndRefusesWrites() {
@@ -354,7 +332,7 @@ void WebBrowserTest::HostileEntriesStayInTheirPage() {
     if (navigates) {
         QCOMPARE(loads.last().at(0), QVariant(false));
     }
-    QVERIFY2(WaitUntil(*view_, done), qPrintable(done));
+    QVERIFY2(ScriptConditionHolds(*view_, done), qPrintable(done));
     QCOMPARE(Evaluate(*view_, check), QVariant(true));
 
     Write(kNextEntry);
@@ -378,7 +356,7 @@ void WebBrowserTest::AnUnprotectedViewWouldReachTheTestServer() {
     plain.setHtml(
         QStringLiteral("<img src='http://127.0.0.1:%1/image.png'>").arg(server_.serverPort()));
     QVERIFY(loaded.wait());
-    QVERIFY(WaitUntil(plain, QStringLiteral("document.images[0].complete")));
+    QVERIFY(ScriptConditionHolds(plain, QStringLiteral("document.images[0].complete")));
     QCOMPARE(requests_, 1);
 }
 

@@ -23,7 +23,7 @@ const icu::Transliterator& Transliteration() {
         std::unique_ptr<icu::Transliterator> made(
             icu::Transliterator::createInstance(kTransliteration, UTRANS_FORWARD, status));
         if (U_FAILURE(status) || !made) {
-            throw Error(std::string("ICU has no transliterator ") + kTransliteration);
+            throw TransliteratorMissingError(kTransliteration);
         }
         return made;
     }();
