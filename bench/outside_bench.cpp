@@ -466,6 +466,7 @@ struct Started {
     double written = 0;        // the program's own figures: the page written,
     double painted = 0;        // and a frame with it drawn
     std::unique_ptr<PixelWatch> pane;
+    std::unique_ptr<PixelWatch> whole;  // the whole window
 };
 
 Started WaitForStart(XSession& screen, Program& program) {
@@ -474,7 +475,8 @@ Started WaitForStart(XSession& screen, Program& program) {
     started.window = window;
     started.mapped = Milliseconds(mapped - program.Started());
     const auto [width, height] = screen.Size(window);
-    PixelWatch whole(screen.Get(), window, 0, 0, width, height);
+    started.whole = std::make_unique<PixelWatch>(screen.Get(), window, 0, 0, width, height);
+    PixelWatch& whole = *started.whole;
     const Nanoseconds limit = program.Started() + kStartLimit;
     Nanoseconds paneChanged = 0;
     for (;;) {
@@ -509,13 +511,15 @@ Started WaitForStart(XSession& screen, Program& program) {
     return started;
 }
 
-// Presses the letter (after Ctrl+A when asked) and answers the ms until the pane has changed
-// and stayed still; nothing when it does not change.
-std::optional<double> TimeKey(XSession& screen, PixelWatch& pane, char letter, bool selectFirst) {
+// Presses the letter (after Ctrl+A when asked) once the whole window has been still for a
+// while, and answers the ms until the pane has changed and stayed still; nothing when it does
+// not change.
+std::optional<double> TimeKey(XSession& screen, Started& started, char letter, bool selectFirst) {
     if (selectFirst) {
         screen.Type('a', true);
-        WaitUntilStill(pane, kStillAfterKey, kKeyLimit);
     }
+    WaitUntilStill(*started.whole, kStillAfterKey, kKeyLimit);
+    PixelWatch& pane = *started.pane;
     pane.Grab();
     const Nanoseconds start = Now();
     screen.Type(letter);
@@ -592,7 +596,7 @@ void RunStartup(XSession& screen, const std::string& program, const std::string&
     const fs::path folder = PrepareWorkingFolder(dictionary);
     {
         Program running(program, {}, folder);
-        const Started started = WaitForStart(screen, running);
+        Started started = WaitForStart(screen, running);
         const Nanoseconds memoryAt = Now() + kMemoryDelay;
         while (Now() < memoryAt) {
             running.ReadOutput();
@@ -620,7 +624,7 @@ void RunStartup(XSession& screen, const std::string& program, const std::string&
             screen.Focus(started.window);
             std::printf("  lookups");
             for (std::size_t i = 0; i < letters.size(); ++i) {
-                const auto time = TimeKey(screen, *started.pane, letters[i], i > 0);
+                const auto time = TimeKey(screen, started, letters[i], i > 0);
                 if (!time) {
                     Fail(std::string("typing \"") + letters[i] + "\" changed nothing");
                 }
@@ -756,17 +760,14 @@ struct KeyTarget {
     int lost = 0;
 };
 
-// Types all but the prefix's last letter (after Ctrl+A), lets the pane settle, then times the
-// last letter.
+// Types all but the prefix's last letter (after Ctrl+A), then times the last letter.
 std::optional<double> TypePrefix(XSession& screen, KeyTarget& target, const std::string& typed) {
     screen.Focus(target.started.window);
-    PixelWatch& pane = *target.started.pane;
     screen.Type('a', true);
     for (std::size_t i = 0; i + 1 < typed.size(); ++i) {
         screen.Type(typed[i]);
     }
-    WaitUntilStill(pane, kStillAfterKey, kKeyLimit);
-    return TimeKey(screen, pane, typed.back(), false);
+    return TimeKey(screen, target.started, typed.back(), false);
 }
 
 void MeasureKeys(XSession& screen, const std::string& dictionary, int wanted) {
@@ -786,9 +787,7 @@ void MeasureKeys(XSession& screen, const std::string& dictionary, int wanted) {
         KeyTarget floor{"floor", &floorProgram, WaitForStart(screen, floorProgram), {}};
         for (KeyTarget* target : {&vombra, &floor}) {
             screen.Focus(target->started.window);
-            WaitUntilStill(*target->started.pane, kStillAfterKey, kKeyLimit);
-            target->first =
-                TimeKey(screen, *target->started.pane, firstLetters[0], false).value_or(0);
+            target->first = TimeKey(screen, target->started, firstLetters[0], false).value_or(0);
         }
         for (std::size_t i = 0; i < prefixes.size(); ++i) {
             // Each side goes first in every other sample.
