@@ -17,6 +17,7 @@ int RunVombra(int argc, char** argv, const std::function<void(TForm1&)>& onCreat
     InitializeWebEngine();
     QApplication application(argc, argv);
     QuitOnTerminationSignals();
+    StartWebEngine();
 
     try {
         // Without the code page nothing could be shown: fail here, once, rather than at

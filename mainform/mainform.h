@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -65,8 +66,24 @@ extern std::string PageFooter;
 extern std::string CurrentHeadword;
 extern bool FormShown;
 
-// Loads both dictionary files, fills the grid and shows the entry of row 0.
-void LoadDictionary();
+// Both dictionary files, read ahead of their turn in the start-up, with the error that
+// stopped the reading (the lists read until then are kept, as loading them would keep them).
+struct DictionaryFiles {
+    LineList headwords;
+    LineList entries;
+    std::exception_ptr error;
+};
+DictionaryFiles ReadDictionaryFiles();
+
+// Makes the files read the dictionary (Headwords, Entries) and raises the reading's error if
+// there was one; else fills the grid and shows the entry of row 0.
+void LoadDictionary(DictionaryFiles files);
+
+// ShowHtml in two steps, so that other work can run while the engine loads: StartDocument
+// starts loading an empty document unless the browser has one; WriteHtml waits for the
+// document and writes the page.
+void StartDocument(TWebBrowser& browser);
+void WriteHtml(const std::string& html, TWebBrowser& browser);
 
 // Writes a page (Windows-1251 bytes) into the browser, replacing the page shown. Without a
 // document yet, it loads an empty one first and waits for it, at most 30 seconds.

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 
 #include "toolkit/application.h"
 
@@ -30,6 +31,10 @@ QString ScriptStringLiteral(const QString& text) {
 // The engine's views and the widgets' windows share one graphics context.
 void InitializeWebEngine() {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+void StartWebEngine() {
+    QWebEngineProfile::defaultProfile();
 }
 
 const char* BrowserError::ClassName() const {

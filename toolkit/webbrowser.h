@@ -23,6 +23,10 @@ public:
 // Prepares the web engine; called before the application object is created.
 void InitializeWebEngine();
 
+// Starts the web engine's helper processes now, so that they come up while the windows are
+// built; called once the application object exists.
+void StartWebEngine();
+
 // The web browser control: a web view that has a document once its first load has finished,
 // takes whole pages written into that document, tells the text selected in it, and carries a
 // popup menu of its own (shown by whoever handles its right clicks).
