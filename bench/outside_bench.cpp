@@ -60,8 +60,8 @@ namespace {
 namespace fs = std::filesystem;
 using Nanoseconds = std::int64_t;
 
-constexpr double kStartGoal = 1.3;      // Vombra mapped / floor's page drawn
-constexpr double kKeyGoal = 1.5;        // Vombra's key to pane / the floor's
+constexpr double kStartGoal = 1.3;  // Vombra mapped / floor's page drawn
+constexpr double kKeyGoal = 1.5;    // Vombra's key to pane / the floor's
 const std::map<std::string, double> kMemoryGoals{{"ru", 1.05}, {"en", 1.15}};
 constexpr double kDefaultMemoryGoal = 1.15;
 
@@ -226,10 +226,9 @@ public:
         XGetWindowAttributes(display_, window_, &attributes);
         useShm_ = XShmQueryExtension(display_);
         if (useShm_) {
-            image_ = XShmCreateImage(display_, attributes.visual,
-                                     static_cast<unsigned>(attributes.depth), ZPixmap, nullptr,
-                                     &shm_, static_cast<unsigned>(width),
-                                     static_cast<unsigned>(height));
+            image_ = XShmCreateImage(
+                display_, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap,
+                nullptr, &shm_, static_cast<unsigned>(width), static_cast<unsigned>(height));
             shm_.shmid = ::shmget(IPC_PRIVATE,
                                   static_cast<std::size_t>(image_->bytes_per_line) *
                                       static_cast<std::size_t>(image_->height),
@@ -555,8 +554,8 @@ vombra::LineList LoadHeadwords(const std::string& dictionary) {
 }
 
 bool AllSmallLetters(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(),
-                                        [](char c) { return c >= 'a' && c <= 'z'; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
 std::string Lowered(std::string text) {
@@ -641,8 +640,8 @@ void RunStartup(XSession& screen, const std::string& program, const std::string&
 
 void PrintStartupRow(const char* name, const StartupSamples& s) {
     std::printf("  %-8s %8.0f %8.0f %8.0f %8.0f %8.0f %10.1f %8.1f\n", name, Median(s.mapped),
-                Median(s.windowPainted), Median(s.paneDrawn), Median(s.written),
-                Median(s.painted), Median(s.distinct), Median(s.pss));
+                Median(s.windowPainted), Median(s.paneDrawn), Median(s.written), Median(s.painted),
+                Median(s.distinct), Median(s.pss));
 }
 
 void MeasureStartup(XSession& screen, const std::string& name, const std::string& dictionary,
@@ -662,15 +661,15 @@ void MeasureStartup(XSession& screen, const std::string& name, const std::string
     if (!vombra.warning.empty()) {
         std::printf("  WARNING: %s\n", vombra.warning.c_str());
     }
-    std::printf(
-        "  medians    mapped  painted     pane  written    drawn  pages MiB  PSS MiB\n");
+    std::printf("  medians    mapped  painted     pane  written    drawn  pages MiB  PSS MiB\n");
     PrintStartupRow("floor", floor);
     PrintStartupRow("vombra", vombra);
     const auto ratio = [](const std::vector<double>& a, const std::vector<double>& b) {
         return Median(b) > 0 ? Median(a) / Median(b) : 0.0;
     };
     std::printf("  ratio    %8.2f %8.2f %8.2f %8.2f %8.2f %10.2f %8.2f\n",
-                ratio(vombra.mapped, floor.mapped), ratio(vombra.windowPainted, floor.windowPainted),
+                ratio(vombra.mapped, floor.mapped),
+                ratio(vombra.windowPainted, floor.windowPainted),
                 ratio(vombra.paneDrawn, floor.paneDrawn), ratio(vombra.written, floor.written),
                 ratio(vombra.painted, floor.painted), ratio(vombra.distinct, floor.distinct),
                 ratio(vombra.pss, floor.pss));
@@ -684,16 +683,15 @@ void MeasureStartup(XSession& screen, const std::string& name, const std::string
     for (const auto& [kind, unused] : kinds) {
         const auto median = [&, kind = kind](const StartupSamples& s) {
             auto found = s.pssByKind.find(kind);
-            std::vector<double> values = found == s.pssByKind.end() ? std::vector<double>{}
-                                                                     : found->second;
+            std::vector<double> values =
+                found == s.pssByKind.end() ? std::vector<double>{} : found->second;
             values.resize(static_cast<std::size_t>(runs), 0.0);
             return Median(values);
         };
         std::printf("    %-12s %8.1f %8.1f\n", kind.c_str(), median(floor), median(vombra));
     }
     const double start = ratio(vombra.mapped, floor.paneDrawn);
-    const double memoryGoal =
-        kMemoryGoals.count(name) ? kMemoryGoals.at(name) : kDefaultMemoryGoal;
+    const double memoryGoal = kMemoryGoals.count(name) ? kMemoryGoals.at(name) : kDefaultMemoryGoal;
     const bool distinct = vombra.warning.empty();
     const double memory =
         distinct ? ratio(vombra.distinct, floor.distinct) : ratio(vombra.pss, floor.pss);
@@ -816,15 +814,17 @@ void MeasureKeys(XSession& screen, const std::string& dictionary, int wanted) {
         std::printf("  goal: key to pane, median %.2f <= %.2f %s\n", ratio, kKeyGoal,
                     ratio <= kKeyGoal ? "met" : "MISSED");
         std::printf("  goal: first lookup %.1f ms <= later median %.1f ms %s\n", vombra.first,
-                    Median(vombra.samples), vombra.first <= Median(vombra.samples) ? "met" : "MISSED");
+                    Median(vombra.samples),
+                    vombra.first <= Median(vombra.samples) ? "met" : "MISSED");
         std::fflush(stdout);
     }
     fs::remove_all(folder);
 }
 
 [[noreturn]] void Usage() {
-    Fail("usage: outside_bench startup [--runs N] NAME=DICTIONARY_FOLDER...\n"
-         "       outside_bench keys [--prefixes N] DICTIONARY_FOLDER");
+    Fail(
+        "usage: outside_bench startup [--runs N] NAME=DICTIONARY_FOLDER...\n"
+        "       outside_bench keys [--prefixes N] DICTIONARY_FOLDER");
 }
 
 }  // namespace
@@ -851,8 +851,7 @@ int main(int argc, char** argv) {
             if (equals == std::string::npos || equals == 0) {
                 Usage();
             }
-            MeasureStartup(screen, argument.substr(0, equals), argument.substr(equals + 1),
-                           count);
+            MeasureStartup(screen, argument.substr(0, equals), argument.substr(equals + 1), count);
         }
     } else if (mode == "keys" && arguments.size() == 1) {
         MeasureKeys(screen, arguments[0], count);

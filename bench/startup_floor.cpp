@@ -55,8 +55,7 @@ protected:
             std::string entry = entries_.Get(row);
             vombra::BoldHeadword(entry, headwords_.Get(row));
             vombra::bench::WritePage(
-                view_,
-                QString::fromStdU16String(vombra::AnsiToUtf16(header_ + entry + footer_)),
+                view_, QString::fromStdU16String(vombra::AnsiToUtf16(header_ + entry + footer_)),
                 [] {});
         }
         return true;

@@ -142,9 +142,8 @@ bool AddPageFrames(pid_t pid, std::unordered_set<std::uint64_t>& frames) {
         for (std::uint64_t page = area.start / pageSize; page < area.end / pageSize;) {
             const std::size_t count = static_cast<std::size_t>(
                 std::min<std::uint64_t>(kEntriesPerRead, area.end / pageSize - page));
-            const ssize_t got =
-                ::pread(pagemap, entries.data(), count * sizeof(std::uint64_t),
-                        static_cast<off_t>(page * sizeof(std::uint64_t)));
+            const ssize_t got = ::pread(pagemap, entries.data(), count * sizeof(std::uint64_t),
+                                        static_cast<off_t>(page * sizeof(std::uint64_t)));
             if (got <= 0) {
                 break;
             }

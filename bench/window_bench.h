@@ -103,8 +103,8 @@ protected:
         if (event->type() == QEvent::Show && watched == pane_.window()) {
             const qreal scale = pane_.devicePixelRatioF();
             const QPoint origin = pane_.mapTo(pane_.window(), QPoint(0, 0)) * scale;
-            std::printf("pane %d %d %d %d\n", origin.x(), origin.y(),
-                        qRound(pane_.width() * scale), qRound(pane_.height() * scale));
+            std::printf("pane %d %d %d %d\n", origin.x(), origin.y(), qRound(pane_.width() * scale),
+                        qRound(pane_.height() * scale));
             std::fflush(stdout);
         }
         return false;

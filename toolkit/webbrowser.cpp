@@ -31,8 +31,6 @@ QString ScriptStringLiteral(const QString& text) {
     return QString::fromUtf8(array.mid(1, array.size() - 2));  // without "[" and "]"
 }
 
-}  // namespace
-
 // Whether the machine has a graphics processor that OpenGL can use: on Linux, a render node
 // of the kernel's graphics drivers that this user may open. Elsewhere it is taken as present.
 bool HasGraphicsProcessor() {
@@ -46,6 +44,8 @@ bool HasGraphicsProcessor() {
     return true;
 #endif
 }
+
+}  // namespace
 
 // With a graphics processor the engine's views and the widgets' windows share one OpenGL
 // context. Without one, OpenGL would be drawn by the processor (Mesa's llvmpipe), which costs
