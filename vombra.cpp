@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "dictionary/codepage.h"
+#include "lookup/singlewindow.h"
 #include "toolkit/application.h"
 #include "toolkit/terminationsignals.h"
 #include "toolkit/webbrowser.h"
@@ -13,16 +14,25 @@
 namespace vombra {
 
 int RunVombra(int argc, char** argv, const std::function<void(TForm1&)>& onCreated) {
+    SingleWindow singleWindow(argc, argv);
+    if (const std::optional<int> exitCode = singleWindow.HandOver()) {
+        return *exitCode;
+    }
     InitializeWbPopup();
     InitializeWebEngine();
     QApplication application(argc, argv);
     QuitOnTerminationSignals();
-    StartWebEngine();
+    if (const std::optional<int> exitCode = singleWindow.Listen()) {
+        return *exitCode;
+    }
 
     try {
         // Without the code page nothing could be shown: fail here, once, rather than at
         // every paint.
         AnsiToUtf16("");
+        CheckWebEngineCanStart();
+        // The engine's helper processes come up while the window is built.
+        StartWebEngine();
         Form1 = new TForm1();
     } catch (const std::exception& error) {
         return ReportCreationError(error);
@@ -33,8 +43,15 @@ int RunVombra(int argc, char** argv, const std::function<void(TForm1&)>& onCreat
         onCreated(*Form1);
     }
     Form1->ShowMainWindow();
-    QApplication::exec();
+    singleWindow.Serve(*Form1);
+    if (TerminationRequested()) {
+        Form1->close();
+    } else {
+        QApplication::exec();
+    }
 
+    // Whatever is reported from here on, nobody is there to answer a box.
+    Application::SetInteractive(false);
     delete Form1;
     Form1 = nullptr;
     FinalizeMainForm();

@@ -75,6 +75,7 @@ bool SameHistoryEntry(std::string_view a, std::string_view b) {
 }
 
 void LoadOrCreateHistory(LineList& items) {
+    LineList::RemoveSaveLeftovers(kHistoryFilePath);
     struct stat status {};
     const std::string path = NativeFilePath(kHistoryFilePath);
     if (::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {

@@ -52,7 +52,8 @@ void AddToHistory(HistoryBox& box, std::string_view currentHeadword);
 bool SameHistoryEntry(std::string_view a, std::string_view b);
 
 // Loads the history file into items when it exists as a file; otherwise saves items (empty
-// at start) there, which creates it.
+// at start) there, which creates it. First removes the temporary files of saves that a
+// crash cut short (LineList::RemoveSaveLeftovers); the history itself is never touched by it.
 void LoadOrCreateHistory(LineList& items);
 void SaveHistory(const LineList& items);
 

@@ -1,9 +1,11 @@
 #include "dictionary/linelist.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +17,11 @@
 namespace vombra {
 
 namespace {
+
+// The temporary file of a save is the target's name with this suffix, whose X mkstemp turns
+// into letters and digits. kFirstTemporaryNameSuffix is the form it has always had so far.
+constexpr std::string_view kTemporaryNameSuffix = ".XXXXXX";
+constexpr std::string_view kFirstTemporaryNameSuffix = ".XXXXXX";
 
 class FileDescriptor {
 public:
@@ -74,6 +81,41 @@ bool WriteAll(int descriptor, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
+}
+
+bool IsLetterOrDigit(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Whether the name is what mkstemp makes of the template: each of its final X a letter or a
+// digit. "history.trv.a1B2c3" fits "history.trv.XXXXXX"; "history.trv.bak" does not.
+bool FitsTemplate(std::string_view name, std::string_view templateName) {
+    const std::size_t fixed = templateName.find_last_not_of('X') + 1;
+    return name.size() == templateName.size() &&
+           name.substr(0, fixed) == templateName.substr(0, fixed) &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(fixed), name.end(),
+                       IsLetterOrDigit);
+}
+
+// A temporary file of a save of the target: of today's form, or of the form that saves have
+// always had until now, so that the leftovers of earlier versions go too.
+bool IsTemporaryNameOf(std::string_view name, std::string_view targetName) {
+    const std::string target(targetName);
+    return FitsTemplate(name, target + std::string(kTemporaryNameSuffix)) ||
+           FitsTemplate(name, target + std::string(kFirstTemporaryNameSuffix));
+}
+
+// Removes the file at path when it is a regular file that no running save holds (a save keeps its
+// temporary file locked until the rename).
+void RemoveUnheldFile(const std::filesystem::path& path) {
+    FileDescriptor file(
+        ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat status {};
+    if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        ::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
+        return;
+    }
+    ::unlink(path.c_str());
 }
 
 mode_t NewFileMode() {
@@ -163,11 +205,15 @@ void LineList::SaveToFile(const std::string& path) const {
         throw FileCreateError(path, errno);
     }
 
-    std::string temporary = target.string() + ".XXXXXX";
+    std::string temporary = target.string() + std::string(kTemporaryNameSuffix);
     FileDescriptor file(::mkstemp(temporary.data()));
     if (file.Get() < 0) {
         throw FileCreateError(path, errno);
     }
+    // Held until the rename (by a second descriptor, as the first is closed before it), so
+    // that RemoveSaveLeftovers of another process leaves this file alone.
+    ::flock(file.Get(), LOCK_EX);
+    const FileDescriptor lock(::dup(file.Get()));
     const auto discard = [&temporary] { ::unlink(temporary.c_str()); };
     ::fchmod(file.Get(), exists ? (status.st_mode & 07777) : NewFileMode());
 
@@ -183,6 +229,21 @@ void LineList::SaveToFile(const std::string& path) const {
         const int error = errno;
         discard();
         throw FileCreateError(path, error);
+    }
+}
+
+void LineList::RemoveSaveLeftovers(const std::string& path) {
+    const std::filesystem::path target(NativeFilePath(path));
+    const std::string targetName = target.filename().string();
+    const std::filesystem::path folder =
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::filesystem::path& entry = entries->path();
+        if (IsTemporaryNameOf(entry.filename().string(), targetName)) {
+            RemoveUnheldFile(entry);
+        }
     }
 }
 

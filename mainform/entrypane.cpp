@@ -27,6 +27,14 @@ std::string GetBrowserSelection(const TWebBrowser& browser) {
     return Utf16ToAnsi(browser.SelectedText().toStdU16String());
 }
 
+std::optional<std::string_view> LookupText(std::string_view selection) {
+    const std::string_view trimmed = TrimText(selection);
+    if (trimmed.empty() || trimmed.size() > kLongestLookup) {
+        return std::nullopt;
+    }
+    return trimmed;
+}
+
 QRect EntryPaneRect() {
     const QPoint window = Form1->frameGeometry().topLeft();
     const int top = window.y() + Form1->Emb->y() + kCaptionAndTopOffset;
@@ -63,13 +71,19 @@ void TForm1::Copy1Click() {
 // under the pointer.
 void TForm1::TimerHookMouseTimer() {
     TimerHookMouse->SetEnabled(false);
-    const std::string selection(TrimText(GetBrowserSelection(*Emb)));
-    if (selection.empty() || selection.size() > kLongestLookup) {
+    LookUp(GetBrowserSelection(*Emb));
+}
+
+void TForm1::LookUp(std::string_view text, bool recordCurrentHeadword) {
+    const std::optional<std::string_view> selection = LookupText(text);
+    if (!selection) {
         return;
     }
-    ComboHistoryBox history(*ComboBox1);
-    AddToHistory(history, CurrentHeadword);
-    ComboBox1->SetTextBytes(selection);
+    if (recordCurrentHeadword) {
+        ComboHistoryBox history(*ComboBox1);
+        AddToHistory(history, CurrentHeadword);
+    }
+    ComboBox1->SetTextBytes(std::string(*selection));
     ComboBox1Change();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <QRect>
 
@@ -11,6 +13,10 @@ namespace vombra {
 
 // The longest selection, in bytes after trimming, that a double-click looks up.
 inline constexpr std::size_t kLongestLookup = 130;
+
+// The selection trimmed, when a double-click looks it up: nothing when that is empty or
+// longer than kLongestLookup bytes. "  cat " -> "cat".
+std::optional<std::string_view> LookupText(std::string_view selection);
 
 // The text selected in the browser as Windows-1251 bytes (characters the code page lacks
 // become '?'); empty without a document or a selection.

@@ -3,8 +3,8 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScreen>
-#include <QUrl>
 
 #include "about/formabout.h"
 #include "dictionary/codepage.h"
@@ -81,10 +81,8 @@ TForm1::TForm1(QWidget* parent)
             [this] { Guarded([this] { ComboBox1Change(); }); });
     connect(SpeedButtonHelp, &QToolButton::clicked, this,
             [this] { Guarded([this] { SpeedButtonHelpClick(); }); });
-    connect(qApp, &QGuiApplication::commitDataRequest, this,
-            [this] { Guarded([this] { SaveHistoryOnQuit(); }); });
-    connect(qApp, &QCoreApplication::aboutToQuit, this,
-            [this] { Guarded([this] { SaveHistoryOnQuit(); }); });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { SaveHistoryOnQuit(); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { SaveHistoryOnQuit(); });
     ComboBox1->setFocus();
 }
 
@@ -112,9 +110,9 @@ void TForm1::FormShow() {
     ComboBox1->SetItems(history);
     // The entry pane's engine starts its processes while the dictionary files are read; the
     // pages still come in their order: the empty one, then row 1's and row 0's.
-    StartDocument(*Emb);
+    Emb->StartDocument();
     DictionaryFiles dictionary = ReadDictionaryFiles();
-    WriteHtml("", *Emb);
+    ShowHtml("", *Emb);
     LoadDictionary(std::move(dictionary));
     InstallDblClickHook();
     FormShown = true;
@@ -181,12 +179,18 @@ void TForm1::CentreOnScreen() {
 }
 
 // The desktop session ends or the application quits without the window being closed: the
-// history of this run is kept all the same.
+// history of this run is kept all the same. Nobody may be there to answer a box, so a failure
+// goes to the standard error stream and the quit goes on.
 void TForm1::SaveHistoryOnQuit() {
-    if (!closeHandled_ && !historyUnread_ && Headwords) {
-        closeHandled_ = true;
-        SaveHistory(ComboBox1->Items());
-    }
+    const bool interactive = Application::Interactive();
+    Application::SetInteractive(false);
+    const auto restore = qScopeGuard([interactive] { Application::SetInteractive(interactive); });
+    Guarded([this] {
+        if (!closeHandled_ && !historyUnread_ && Headwords) {
+            closeHandled_ = true;
+            SaveHistory(ComboBox1->Items());
+        }
+    });
 }
 
 DictionaryFiles ReadDictionaryFiles() {
@@ -216,20 +220,8 @@ void LoadDictionary(DictionaryFiles files) {
     grid.SetRow(0);
 }
 
-void StartDocument(TWebBrowser& browser) {
-    if (!browser.HasDocument()) {
-        browser.Navigate(QUrl("about:blank"));
-    }
-}
-
-void WriteHtml(const std::string& html, TWebBrowser& browser) {
-    browser.WaitForDocument();
-    browser.WritePage(QString::fromStdU16String(AnsiToUtf16(html)));
-}
-
 void ShowHtml(const std::string& html, TWebBrowser& browser) {
-    StartDocument(browser);
-    WriteHtml(html, browser);
+    browser.ShowPage(QString::fromStdU16String(AnsiToUtf16(html)));
 }
 
 void FinalizeMainForm() {

@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <QAction>
 #include <QMenu>
@@ -35,6 +36,11 @@ public:
     void Copy1Click();
     void TimerHookMouseTimer();
     void TimerFocusWBTimer();
+    // Looks the text (Windows-1251 bytes) up as a double-click in the pane does: trimmed; an
+    // empty text or one of more than kLongestLookup bytes changes nothing; otherwise the
+    // current headword is recorded in the history (unless told not to), the text goes into
+    // the search box and the search runs once.
+    void LookUp(std::string_view text, bool recordCurrentHeadword = true);
     void SpeedButtonHelpClick();
 
     // The components that the form description cannot hold.
@@ -79,11 +85,6 @@ DictionaryFiles ReadDictionaryFiles();
 // there was one; else fills the grid and shows the entry of row 0.
 void LoadDictionary(DictionaryFiles files);
 
-// ShowHtml in two steps, so that other work can run while the engine loads: StartDocument
-// starts loading an empty document unless the browser has one; WriteHtml waits for the
-// document and writes the page.
-void StartDocument(TWebBrowser& browser);
-void WriteHtml(const std::string& html, TWebBrowser& browser);
 
 // Writes a page (Windows-1251 bytes) into the browser, replacing the page shown. Without a
 // document yet, it loads an empty one first and waits for it, at most 30 seconds.

@@ -124,8 +124,7 @@ void ControlsTest::initTestCase() {
     InstallWheelRouting(form_.get());
     form_->resize(700, 500);
     form_->show();
-    view_->Navigate(QUrl(QStringLiteral("about:blank")));
-    view_->WaitForDocument();
+    view_->OpenDocument();
     QSignalSpy written(view_, &TWebBrowser::pageWritten);
     view_->WritePage(QStringLiteral("<html><body style='height:3000px'>page</body></html>"));
     QVERIFY(written.wait());

@@ -346,8 +346,7 @@ void MouseHooksTest::ClicksOnThePageReachTheChainOnce() {
     auto view = std::make_unique<TWebBrowser>();
     view->resize(300, 200);
     view->show();
-    view->Navigate(QUrl(QStringLiteral("about:blank")));
-    view->WaitForDocument();
+    view->OpenDocument();
     HookScope hooks;
     std::vector<Seen> seen;
     hooks.Install([&](MouseHookCall& call) {

@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QLineEdit>
+#include <QPicture>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -15,6 +16,7 @@
 
 #include "dictionary/errors.h"
 #include "toolkit/application.h"
+#include "toolkit/shownline.h"
 
 namespace vombra {
 namespace {
@@ -40,6 +42,7 @@ private slots:
 
     void rowsAreNineteenPixelsApartAndTwentyTwoFitAtTheDesignHeight();
     void paintsEachRowOverTheLowerPartOfTheOneBefore();
+    void drawsOnlyTheShownPartOfALongLine();
     void clickSelectsTheRowUnderThePointerAfterTakingTheFocus();
     void clickBelowTheLastRowOnlyTakesTheFocus();
     void keysMoveTheRowAndTheScrollBarFollows_data();
@@ -155,6 +158,23 @@ void StringGridTest::paintsEachRowOverTheLowerPartOfTheOneBefore() {
     QCOMPARE(last.pixelColor(x, 2 * kPitch + 1), highlight);
     QCOMPARE(last.pixelColor(x, 2 * kPitch + 22), highlight);
     QCOMPARE(last.pixelColor(x, 2 * kPitch + 25), base);
+}
+
+// The paint of a row records the same drawing for a line of 10 MB as for its shown part, so
+// it costs the same.
+void StringGridTest::drawsOnlyTheShownPartOfALongLine() {
+    const std::string line(10'000'000, 'W');
+    const auto drawing = [this] {
+        QPicture picture;
+        grid_->viewport()->render(&picture);
+        return QByteArray(picture.data(), picture.size());
+    };
+    grid_->SetRowCount(2);
+    grid_->SetCell(1, line.substr(0, kShownLineLength));
+    const QByteArray shown = drawing();
+    grid_->SetCell(1, line);
+    QCOMPARE(drawing(), shown);
+    QCOMPARE(grid_->Cell(1).size(), line.size());
 }
 
 void StringGridTest::clickSelectsTheRowUnderThePointerAfterTakingTheFocus() {

@@ -73,8 +73,7 @@ void WebBrowserTest::initTestCase() {
     view_ = std::make_unique<TWebBrowser>();
     view_->resize(400, 300);
     view_->show();
-    view_->Navigate(QUrl(QStringLiteral("about:blank")));
-    view_->WaitForDocument();
+    view_->OpenDocument();
     QVERIFY(view_->HasDocument());
 }
 

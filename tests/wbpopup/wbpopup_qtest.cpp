@@ -134,8 +134,7 @@ void WbPopupTest::initTestCase() {
     window_->resize(800, 300);
     window_->show();
     for (TWebBrowser* view : {view_, static_cast<TWebBrowser*>(derived_), plain_}) {
-        view->Navigate(QUrl(QStringLiteral("about:blank")));
-        view->WaitForDocument();
+        view->OpenDocument();
         QSignalSpy written(view, &TWebBrowser::pageWritten);
         view->WritePage(QStringLiteral("<html><body>a page to click on</body></html>"));
         QVERIFY(written.wait());

@@ -1,0 +1,264 @@
+// Latency from a later start, `Vombra --lookup WORD`, to the word's entry drawn in the window
+// that runs, against the same lookup made inside the window (the path of a double-click once
+// its 100 ms timer has fired). The window is the real main window in this process, serving
+// requests as the program does; the later start is the real program.
+//
+//     lookup_bench VOMBRA_BINARY [DICTIONARY_FOLDER] [--samples N]
+//
+// Without a dictionary folder a made-up dictionary of 5000 headwords is used. Each sample
+// starts from a settled window and changes the entry; the two kinds of sample alternate, so
+// that both see the same load of the machine.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "bench/window_bench.h"
+#include "dictionary/codepage.h"
+#include "lookup/singlewindow.h"
+#include "mainform/mainform.h"
+#include "toolkit/webbrowser.h"
+#include "wbpopup/wbpopup.h"
+
+namespace {
+
+using vombra::bench::MonotonicNanoseconds;
+using vombra::bench::Percentile;
+
+constexpr int kWaitLimitMilliseconds = 30'000;
+constexpr int kWarmUpSamples = 3;
+constexpr int kSettleMilliseconds = 100;
+constexpr int kMadeUpHeadwords = 5000;
+
+[[noreturn]] void Fail(const QString& text) {
+    std::fprintf(stderr, "lookup_bench: %s\n", qPrintable(text));
+    std::exit(1);
+}
+
+// Runs the event loop until `start` calls the function it is given, at most the wait limit.
+template <typename Start>
+void WaitFor(const char* what, Start start) {
+    QEventLoop loop;
+    bool done = false;
+    start([&] {
+        done = true;
+        loop.quit();
+    });
+    if (!done) {
+        QTimer::singleShot(kWaitLimitMilliseconds, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (!done) {
+        Fail(QStringLiteral("no answer in time: ") + what);
+    }
+}
+
+void Settle() {
+    QEventLoop loop;
+    QTimer::singleShot(kSettleMilliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void WriteMadeUpDictionary(const QString& folder) {
+    std::ofstream headwords((folder + "/Synonyms.ogl").toStdString(), std::ios::binary);
+    std::ofstream entries((folder + "/Synonyms.uvs").toStdString(), std::ios::binary);
+    for (int i = 0; i < kMadeUpHeadwords; ++i) {
+        char word[16];
+        std::snprintf(word, sizeof word, "WORD%05d", i);
+        headwords << word << "\r\n";
+        entries << word << "<div class=\"s\">";
+        for (int j = 1; j <= 40; ++j) {
+            entries << "synonym" << (i + j) % kMadeUpHeadwords << (j < 40 ? ", " : "");
+        }
+        entries << "</div>\r\n";
+    }
+}
+
+struct Latency {
+    std::vector<double> drawn;  // ms until a frame with the entry has been drawn
+
+    void Report(const char* name) const {
+        std::printf("%-22s median %7.1f ms   p10 %7.1f   p90 %7.1f   (%zu samples)\n", name,
+                    Percentile(drawn, 0.5), Percentile(drawn, 0.1), Percentile(drawn, 0.9),
+                    drawn.size());
+    }
+};
+
+class Bench {
+public:
+    Bench(QString binary, const QString& dictionary)
+        : binary_(std::move(binary)) {
+        const QDir folder(folder_.path());
+        if (!folder_.isValid() || !folder.mkdir("Synonyms") || !folder.mkdir("CFiles")) {
+            Fail("cannot prepare a working folder");
+        }
+        if (dictionary.isEmpty()) {
+            WriteMadeUpDictionary(folder_.path() + "/Synonyms");
+        }
+        for (const char* name : {"Synonyms.ogl", "Synonyms.uvs"}) {
+            if (!dictionary.isEmpty() &&
+                !QFile::copy(dictionary + "/" + name, folder_.path() + "/Synonyms/" + name)) {
+                Fail("cannot copy " + dictionary + "/" + name);
+            }
+        }
+        QDir::setCurrent(folder_.path());
+    }
+
+    ~Bench() {
+        delete vombra::Form1;
+        vombra::Form1 = nullptr;
+        vombra::FinalizeMainForm();
+    }
+
+    void Start(vombra::SingleWindow& singleWindow) {
+        if (singleWindow.HandOver() || singleWindow.Listen()) {
+            Fail("another window serves this folder");
+        }
+        vombra::Form1 = new vombra::TForm1();
+        auto& form = *vombra::Form1;
+        probe_ = new vombra::bench::FrameProbe(*form.Emb);
+        probe_->setParent(&form);
+        form.ShowMainWindow();
+        singleWindow.Serve(form);
+        if (!QTest::qWaitForWindowExposed(&form)) {
+            Fail("the window is not on the screen");
+        }
+        WaitFor("the first frame", [&](auto done) { probe_->Request(done); });
+        std::printf("window: entry pane %dx%d, %d headwords\n", form.Emb->width(),
+                    form.Emb->height(), vombra::Headwords->Count());
+    }
+
+    void Run(int samples) {
+        const std::vector<QString> words = ChooseWords(2 * (samples + kWarmUpSamples));
+        for (int i = 0; i < samples + kWarmUpSamples; ++i) {
+            const bool measured = i >= kWarmUpSamples;
+            const QString& handed = words[static_cast<std::size_t>(2 * i)];
+            const QString& inWindow = words[static_cast<std::size_t>(2 * i + 1)];
+            Measure(handed, measured ? &handOver_ : nullptr, [&] { StartLookup(handed); });
+            FinishLookup(measured);
+            Measure(inWindow, measured ? &inWindow_ : nullptr,
+                    [&] { vombra::Form1->LookUp(vombra::Utf16ToAnsi(inWindow.toStdU16String())); });
+        }
+        handOver_.Report("Vombra --lookup WORD");
+        inWindow_.Report("in-window lookup");
+        std::printf("%-22s median %7.1f ms   p90 %7.1f\n", "later start's run time",
+                    Percentile(runTimes_, 0.5), Percentile(runTimes_, 0.9));
+        std::printf("difference of medians: %.1f ms\n",
+                    Percentile(handOver_.drawn, 0.5) - Percentile(inWindow_.drawn, 0.5));
+    }
+
+private:
+    // Headwords spread over the list, in small letters, each on another row than the one
+    // before it.
+    std::vector<QString> ChooseWords(int wanted) const {
+        std::vector<QString> words;
+        const int count = vombra::Headwords->Count();
+        for (int i = 0; i < wanted; ++i) {
+            const int row = static_cast<int>(1 + static_cast<long long>(count - 2) * i /
+                                                     std::max(1, wanted - 1));
+            words.push_back(
+                QString::fromStdU16String(vombra::AnsiToUtf16(vombra::Headwords->Get(row)))
+                    .toLower());
+        }
+        return words;
+    }
+
+    void StartLookup(const QString& word) {
+        process_ = std::make_unique<QProcess>();
+        process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        processStart_ = MonotonicNanoseconds();
+        process_->start(binary_, {"--lookup", word});
+    }
+
+    // Waits for the later start to end, so that it weighs on no other sample.
+    void FinishLookup(bool measured) {
+        WaitFor("the later start's end", [&](auto done) {
+            if (process_->state() == QProcess::NotRunning) {
+                done();
+                return;
+            }
+            QObject::connect(process_.get(), &QProcess::finished, done);
+        });
+        const std::int64_t ended = MonotonicNanoseconds();
+        if (process_->exitStatus() != QProcess::NormalExit || process_->exitCode() != 0) {
+            Fail("the later start failed");
+        }
+        if (measured) {
+            runTimes_.push_back(static_cast<double>(ended - processStart_) / 1e6);
+        }
+    }
+
+    template <typename Action>
+    void Measure(const QString& word, Latency* latency, Action action) {
+        Settle();
+        auto& form = *vombra::Form1;
+        std::int64_t start = 0;
+        WaitFor("the entry page", [&](auto done) {
+            QObject::connect(form.Emb, &vombra::TWebBrowser::pageWritten, probe_, done);
+            start = MonotonicNanoseconds();
+            action();
+        });
+        QObject::disconnect(form.Emb, &vombra::TWebBrowser::pageWritten, probe_, nullptr);
+        std::int64_t drawn = 0;
+        WaitFor("the entry's frame", [&](auto done) {
+            probe_->Request([&, done] {
+                drawn = MonotonicNanoseconds();
+                done();
+            });
+        });
+        if (form.ComboBox1->currentText() != word) {
+            Fail("the box shows \"" + form.ComboBox1->currentText() + "\" instead of \"" + word +
+                 "\"");
+        }
+        if (latency != nullptr) {
+            latency->drawn.push_back(static_cast<double>(drawn - start) / 1e6);
+        }
+    }
+
+    QString binary_;
+    QTemporaryDir folder_;
+    vombra::bench::FrameProbe* probe_ = nullptr;
+    std::unique_ptr<QProcess> process_;
+    std::int64_t processStart_ = 0;
+    Latency handOver_;
+    Latency inWindow_;
+    std::vector<double> runTimes_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    char name[] = "Vombra";
+    char* plainArguments[] = {name, nullptr};
+    vombra::SingleWindow singleWindow(1, plainArguments);
+    vombra::InitializeWbPopup();
+    vombra::InitializeWebEngine();
+    QApplication application(argc, argv);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    int samples = 20;
+    const auto option = arguments.indexOf("--samples");
+    if (option >= 0 && option + 1 < arguments.size()) {
+        samples = std::max(1, arguments[option + 1].toInt());
+        arguments.remove(option, 2);
+    }
+    if (arguments.isEmpty()) {
+        Fail("usage: lookup_bench VOMBRA_BINARY [DICTIONARY_FOLDER] [--samples N]");
+    }
+    {
+        Bench bench(arguments[0], arguments.value(1));
+        bench.Start(singleWindow);
+        bench.Run(samples);
+    }
+    vombra::FinalizeWbPopup();
+    return 0;
+}

@@ -1,0 +1,224 @@
+#include "lookup/singlewindow.h"
+
+#include <cstdio>
+
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include "dictionary/codepage.h"
+#include "lookup/windowchannel.h"
+#include "mainform/entrypane.h"
+#include "mainform/mainform.h"
+#include "toolkit/application.h"
+
+namespace vombra {
+
+namespace {
+
+// Long enough for a start that is listening at the same moment; a lock left by a process
+// that has ended is taken over at once.
+constexpr int kLockMilliseconds = 10000;
+
+void PrintError(const std::string& programName, const std::exception& error) {
+    const QString title =
+        TitleFromFileName(QFileInfo(QFile::decodeName(programName.c_str())).fileName());
+    std::fprintf(stderr, "%s: %s\n", qPrintable(title), ReportText(error.what()).c_str());
+}
+
+void PrintError(const std::string& programName, const char* text) {
+    PrintError(programName, Error(text));
+}
+
+// The token that the desktop gave this start for bringing a window to the front: Wayland's,
+// else the X11 start-up id.
+std::string ActivationToken() {
+    for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+        const QByteArray token = qgetenv(name);
+        if (!token.isEmpty()) {
+            return token.toStdString();
+        }
+    }
+    return {};
+}
+
+// The primary selection where the platform has one; elsewhere, as on Wayland without the
+// primary selection protocol, the clipboard, which is what Qt can read there.
+QString SelectionText(bool clipboard) {
+    QClipboard* board = QGuiApplication::clipboard();
+    const bool selection = !clipboard && board->supportsSelection();
+    return board->text(selection ? QClipboard::Selection : QClipboard::Clipboard);
+}
+
+void BringToFront(TForm1& form, const std::string& activationToken) {
+    // Qt's Wayland platform hands this variable to the compositor when the window asks to
+    // be activated.
+    if (!activationToken.empty() && QGuiApplication::platformName() == "wayland") {
+        qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activationToken));
+    }
+    form.setWindowState(form.windowState() & ~Qt::WindowMinimized);
+    form.show();
+    form.raise();
+    form.activateWindow();
+}
+
+}  // namespace
+
+const char* LookupTextError::ClassName() const {
+    return "LookupTextError";
+}
+
+std::string LookupBytes(std::u16string_view text, std::string_view source) {
+    const std::string bytes(TrimText(Utf16ToAnsi(text)));
+    if (bytes.empty()) {
+        throw LookupTextError("Nothing to look up: " + std::string(source) + " is empty");
+    }
+    if (bytes.size() > kLongestLookup) {
+        throw LookupTextError("The text to look up is too long: " + std::to_string(bytes.size()) +
+                              " bytes in the code page, at most " + std::to_string(kLongestLookup));
+    }
+    return bytes;
+}
+
+SingleWindow::SingleWindow(int argc, char** argv)
+    : programName_(argc > 0 ? argv[0] : "")
+    , arguments_(argv, argv + argc) {
+    const std::string option = argc > 1 ? argv[1] : "";
+    if (option == "--activate") {
+        option_ = Option::Activate;
+    } else if (option == "--lookup") {
+        option_ = Option::LookUp;
+    } else if (option == "--selection") {
+        option_ = Option::Selection;
+    } else if (option == "--clipboard") {
+        option_ = Option::Clipboard;
+    }
+    if (option_ != Option::None) {
+        request_.activationToken = ActivationToken();
+    }
+}
+
+SingleWindow::~SingleWindow() = default;
+
+std::optional<int> SingleWindow::HandOver() {
+    if (option_ == Option::LookUp) {
+        QStringList words;
+        for (std::size_t i = 2; i < arguments_.size(); ++i) {
+            words.append(QString::fromLocal8Bit(arguments_[i]));
+        }
+        if (!TakeText(words.join(' ').toStdU16String(), "the text")) {
+            return 1;
+        }
+    }
+    path_ = WindowServerPath();
+    lock_ = std::make_unique<QLockFile>(path_ + ".lock");
+    lock_->setStaleLockTime(0);
+    lock_->tryLock(kLockMilliseconds);
+
+    switch (HandOverToWindow(path_, nullptr)) {
+        case WindowAnswer::None:
+            return std::nullopt;  // this start listens, and keeps the lock until then
+        case WindowAnswer::HandedOver:
+            lock_.reset();
+            if (option_ == Option::None) {
+                return std::nullopt;  // a plain start starts as always, beside the other
+            }
+            return Send();
+        case WindowAnswer::OtherUser:
+        case WindowAnswer::NoAcknowledgement:
+            break;
+    }
+    lock_.reset();
+    return std::nullopt;
+}
+
+std::optional<int> SingleWindow::Send() {
+    if (option_ == Option::Selection || option_ == Option::Clipboard) {
+        // An application of its own for the selection, without the web engine's settings.
+        int argc = 1;
+        char* argv[] = {programName_.data(), nullptr};
+        const QGuiApplication application(argc, argv);
+        if (!TakeSelection()) {
+            return 1;
+        }
+    }
+    if (HandOverToWindow(path_, &request_) != WindowAnswer::HandedOver) {
+        PrintError(programName_, "The window that runs did not take the request");
+        return 1;
+    }
+    return 0;
+}
+
+std::optional<int> SingleWindow::Listen() {
+    if ((option_ == Option::Selection || option_ == Option::Clipboard) && !TakeSelection()) {
+        return 1;
+    }
+    if (lock_) {
+        server_ = std::make_unique<WindowServer>(
+            [this](const WindowRequest& request) { Receive(request); });
+        server_->Listen(path_);
+        lock_.reset();
+    }
+    return std::nullopt;
+}
+
+bool SingleWindow::TakeSelection() {
+    const bool clipboard = option_ == Option::Clipboard;
+    return TakeText(SelectionText(clipboard).toStdU16String(),
+                    clipboard ? "the clipboard" : "the selection");
+}
+
+bool SingleWindow::TakeText(const std::u16string& text, const char* source) {
+    try {
+        const std::string bytes = LookupBytes(text, source);
+        request_.kind = WindowRequest::Kind::LookUp;
+        request_.text = QString::fromStdU16String(AnsiToUtf16(bytes)).toStdString();
+        return true;
+    } catch (const LookupTextError& error) {
+        PrintError(programName_, error);
+        return false;
+    }
+}
+
+void SingleWindow::Serve(TForm1& form) {
+    form_ = &form;
+    if (request_.kind == WindowRequest::Kind::LookUp) {
+        waiting_.push_front(request_);
+    }
+    bool recordCurrentHeadword = false;
+    while (!waiting_.empty()) {
+        const WindowRequest request = waiting_.front();
+        waiting_.pop_front();
+        Guarded([&] { recordCurrentHeadword |= Apply(request, recordCurrentHeadword); });
+    }
+}
+
+void SingleWindow::Receive(const WindowRequest& request) {
+    if (form_ == nullptr) {
+        waiting_.push_back(request);
+        return;
+    }
+    Guarded([this, &request] { Apply(request, true); });
+}
+
+bool SingleWindow::Apply(const WindowRequest& request, bool recordCurrentHeadword) {
+    const bool lookUp = request.kind == WindowRequest::Kind::LookUp;
+    const std::string text =
+        lookUp ? Utf16ToAnsi(QString::fromUtf8(request.text).toStdU16String()) : std::string();
+    // A text that a double-click would not look up changes nothing, not even the stacking.
+    if (lookUp && !LookupText(text)) {
+        return false;
+    }
+    if (form_->isVisible()) {
+        BringToFront(*form_, request.activationToken);
+    }
+    // Without a dictionary, or once the window has closed, there is nothing to look up in.
+    if (!lookUp || !FormShown || !Headwords) {
+        return false;
+    }
+    form_->LookUp(text, recordCurrentHeadword);
+    return true;
+}
+
+}  // namespace vombra

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QLockFile>
+#include <QString>
+
+#include "dictionary/errors.h"
+#include "lookup/request.h"
+
+namespace vombra {
+
+class TForm1;
+class WindowServer;
+
+// A text that cannot be looked up: "Nothing to look up: the selection is empty",
+// "The text to look up is too long: 131 bytes in the code page, at most 130".
+class LookupTextError : public Error {
+public:
+    using Error::Error;
+    const char* ClassName() const override;
+};
+
+// The bytes a lookup request carries, as the window will look them up: converted to
+// Windows-1251 (characters it lacks become '?') and trimmed. `source` names where the text
+// came from in the message of an empty one ("the text", "the selection"). Raises
+// LookupTextError for a text that is empty after trimming or longer than a double-click
+// looks up.
+std::string LookupBytes(std::u16string_view text, std::string_view source);
+
+// One window per user and working folder. Started with
+//     --activate       brings the window that runs to the front, or starts one;
+//     --lookup WORD... looks the words (joined by spaces) up in the window that runs, or in
+//                      a new one once its start-up is done;
+//     --selection, --clipboard  the same with the primary selection or the clipboard;
+// the program hands the request over to the window that runs and ends. Started with none of
+// them it starts as always; it never hands over.
+class SingleWindow {
+public:
+    // Reads the command line and the desktop's activation token.
+    SingleWindow(int argc, char** argv);
+    SingleWindow(const SingleWindow&) = delete;
+    SingleWindow& operator=(const SingleWindow&) = delete;
+    ~SingleWindow();
+
+    // Call first, before the application object exists: a hand-over needs none, and the
+    // platform would take the activation token away. Answers the exit code when the program
+    // is to end here: 0 when the request went to the window of this user and folder that
+    // runs, 1 when the text cannot be looked up (the reason is on standard error) or that
+    // window did not take it. Otherwise answers nothing: the program starts.
+    std::optional<int> HandOver();
+
+    // Call once the application object exists, before any window: reads the selection or the
+    // clipboard where the start asks for it (one that cannot be looked up ends the program
+    // with 1, as above) and, when no window of this user and folder runs, listens for later
+    // starts.
+    std::optional<int> Listen();
+
+    // Call after the window's start-up has shown row 0's entry: looks the own text up, then
+    // serves the requests that came meanwhile and later ones. The headword of row 0, which
+    // no one chose, is not recorded in the history.
+    void Serve(TForm1& form);
+
+private:
+    enum class Option { None, Activate, LookUp, Selection, Clipboard };
+
+    // Puts the text to look up into the request; false, with the reason on standard error,
+    // when it cannot be looked up.
+    bool TakeText(const std::u16string& text, const char* source);
+    bool TakeSelection();
+    std::optional<int> Send();
+    void Receive(const WindowRequest& request);
+    // Brings the window to the front and looks the request's text up; true when it did.
+    bool Apply(const WindowRequest& request, bool recordCurrentHeadword);
+
+    Option option_ = Option::None;
+    std::string programName_;
+    std::vector<std::string> arguments_;
+    WindowRequest request_;
+    QString path_;
+    // Held from the look for a window that runs until this one listens, so that of two starts
+    // at the same moment one listens and the other finds it.
+    std::unique_ptr<QLockFile> lock_;
+    std::unique_ptr<WindowServer> server_;
+    std::deque<WindowRequest> waiting_;
+    TForm1* form_ = nullptr;
+};
+
+}  // namespace vombra

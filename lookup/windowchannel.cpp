@@ -1,0 +1,142 @@
+#include "lookup/windowchannel.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QTimer>
+
+#include "lookup/localclient.h"
+#include "lookup/peercredentials.h"
+
+namespace vombra {
+
+namespace {
+
+// Covers the running window's start-up, during which it takes requests only between steps.
+constexpr int kAcknowledgeMilliseconds = 20000;
+constexpr int kReadMilliseconds = 5000;
+constexpr char kAcknowledgement[] = "OK\n";
+
+bool PeerIsThisUser(const QLocalSocket& socket) {
+    const std::optional<unsigned> peer = PeerUserId(socket.socketDescriptor());
+    return peer && *peer == CurrentUserId();
+}
+
+// One connection to the server, until it has sent its request line or is dropped.
+class RequestConnection final : public QObject {
+public:
+    RequestConnection(QLocalSocket* socket, const WindowServer::Handler& handler, QObject* parent)
+        : QObject(parent)
+        , socket_(socket)
+        , handler_(handler) {
+        socket_->setParent(this);
+        connect(socket_, &QLocalSocket::readyRead, this, &RequestConnection::Read);
+        connect(socket_, &QLocalSocket::disconnected, this, [this] {
+            Read();
+            Drop();
+        });
+        QTimer::singleShot(kReadMilliseconds, this, &RequestConnection::Drop);
+        Read();
+    }
+
+private:
+    void Read() {
+        if (finished_) {
+            return;
+        }
+        line_ += socket_->read(static_cast<qint64>(kLongestRequest) + 1 - line_.size());
+        if (line_.size() > static_cast<qsizetype>(kLongestRequest)) {
+            Drop();
+            return;
+        }
+        if (!line_.contains('\n')) {
+            return;
+        }
+        const std::optional<WindowRequest> request =
+            DecodeRequest(std::string_view(line_.constData(), line_.size()));
+        if (!request) {
+            Drop();
+            return;
+        }
+        Finish();
+        socket_->write(kAcknowledgement);
+        socket_->flush();
+        socket_->disconnectFromServer();
+        handler_(*request);
+    }
+
+    void Drop() {
+        if (!finished_) {
+            Finish();
+            socket_->abort();
+        }
+    }
+
+    void Finish() {
+        finished_ = true;
+        deleteLater();
+    }
+
+    QLocalSocket* socket_;
+    const WindowServer::Handler& handler_;
+    QByteArray line_;
+    bool finished_ = false;
+};
+
+}  // namespace
+
+QString WindowServerPath() {
+    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (folder.isEmpty()) {
+        folder = QDir::tempPath();
+    }
+    const QByteArray workingFolder = QDir::current().canonicalPath().toUtf8();
+    const QByteArray hash =
+        QCryptographicHash::hash(workingFolder, QCryptographicHash::Sha256).toHex().left(16);
+    return QDir(folder).filePath(
+        QStringLiteral("vombra-%1-%2.socket").arg(CurrentUserId()).arg(QString::fromLatin1(hash)));
+}
+
+WindowServer::WindowServer(Handler handler, QObject* parent)
+    : QObject(parent)
+    , handler_(std::move(handler)) {
+    server_.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&server_, &QLocalServer::newConnection, this, &WindowServer::TakeConnections);
+}
+
+bool WindowServer::Listen(const QString& path) {
+    QLocalServer::removeServer(path);
+    return server_.listen(path);
+}
+
+void WindowServer::TakeConnections() {
+    while (QLocalSocket* socket = server_.nextPendingConnection()) {
+        if (!PeerIsThisUser(*socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        new RequestConnection(socket, handler_, this);
+    }
+}
+
+WindowAnswer HandOverToWindow(const QString& path, const WindowRequest* request) {
+    LocalClient window(QFile::encodeName(path).toStdString());
+    if (!window.Connected()) {
+        return WindowAnswer::None;
+    }
+    if (window.PeerUserId() != CurrentUserId()) {
+        return WindowAnswer::OtherUser;
+    }
+    if (request == nullptr) {
+        return WindowAnswer::HandedOver;
+    }
+    const std::chrono::milliseconds limit(kAcknowledgeMilliseconds);
+    const bool sent = window.Send(EncodeRequest(*request), limit);
+    return sent && window.ReceiveLine(sizeof kAcknowledgement, limit) == kAcknowledgement
+               ? WindowAnswer::HandedOver
+               : WindowAnswer::NoAcknowledgement;
+}
+
+}  // namespace vombra

@@ -1,0 +1,314 @@
+// The hand-over from a later start to the window that runs: the real program binary as the
+// later start, the real main window in this process as the one that runs.
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QLocalSocket>
+#include <QProcess>
+#include <QtTest>
+
+#include "dictionary/codepage.h"
+#include "lookup/singlewindow.h"
+#include "lookup/windowchannel.h"
+#include "tests/gui/formfixture.h"
+
+namespace vombra {
+
+namespace {
+
+constexpr int kWaitMilliseconds = 30000;
+
+// Sorted, as the search needs; row 2 holds a '?' as a character that the code page lacks
+// becomes, row 5 is Cyrillic ("ЯК").
+const std::vector<std::string> kHeadwords = {"ANT", "BIG CAT", "CAF?", "CAT", "DOG", "\xDF\xCA"};
+
+FormFixture::Files Dictionary() {
+    FormFixture::Files files;
+    for (const std::string& word : kHeadwords) {
+        files.headwords += word + "\r\n";
+        files.entries += word + "<div>entry of " + word + "</div>\r\n";
+    }
+    files.history = "OLD\r\n";
+    files.writeHistory = true;
+    return files;
+}
+
+QString Decoded(const std::string& bytes) {
+    return QString::fromStdU16String(AnsiToUtf16(bytes));
+}
+
+struct ClientRun {
+    int exitCode = -1;
+    QString errors;
+};
+
+// Runs the program as a later start in the working folder and waits for it to end, while
+// this window takes its request.
+ClientRun RunLaterStart(const QStringList& arguments) {
+    QProcess process;
+    process.setWorkingDirectory(QDir::currentPath());
+    QSignalSpy finished(&process, &QProcess::finished);
+    process.start(VOMBRA_BINARY, arguments);
+    if (finished.isEmpty() && !finished.wait(kWaitMilliseconds)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+}
+
+// The main window started in a folder of its own, serving requests as the program does.
+class RunningWindow {
+public:
+    explicit RunningWindow(const std::function<void()>& beforeListening = {})
+        : fixture_(Dictionary()) {
+        if (beforeListening) {
+            beforeListening();
+        }
+        char name[] = "Vombra";
+        char* arguments[] = {name, nullptr};
+        singleWindow_ = std::make_unique<SingleWindow>(1, arguments);
+        handedOver_ = singleWindow_->HandOver();
+        if (!handedOver_) {
+            handedOver_ = singleWindow_->Listen();
+        }
+        fixture_.Start();
+        singleWindow_->Serve(fixture_.Form());
+    }
+
+    bool Listening() const { return !handedOver_.has_value(); }
+    FormFixture& Fixture() { return fixture_; }
+    TForm1& Form() { return fixture_.Form(); }
+
+    // What the window shows: the box's text, the current row and the history.
+    struct State {
+        QString box;
+        int row = 0;
+        std::vector<std::string> history;
+        bool operator==(const State&) const = default;
+    };
+    State Shown() {
+        State state{Form().ComboBox1->currentText(), Form().StringGrid1->Model().Row(), {}};
+        for (int i = 0; i < Form().ComboBox1->count(); ++i) {
+            state.history.push_back(Form().ComboBox1->ItemBytes(i));
+        }
+        return state;
+    }
+
+private:
+    FormFixture fixture_;
+    std::unique_ptr<SingleWindow> singleWindow_;
+    std::optional<int> handedOver_;
+};
+
+// Writes the bytes straight to the window's socket and waits for the window to close the
+// connection; answers what the window sent back.
+QByteArray SendRaw(const QByteArray& bytes) {
+    QLocalSocket socket;
+    socket.connectToServer(WindowServerPath());
+    if (!socket.waitForConnected(kWaitMilliseconds)) {
+        return "not connected";
+    }
+    QSignalSpy disconnected(&socket, &QLocalSocket::disconnected);
+    socket.write(bytes);
+    if (disconnected.isEmpty() && !disconnected.wait(kWaitMilliseconds)) {
+        return "not closed by the window";
+    }
+    return socket.readAll();
+}
+
+// Leaves a socket file that nothing listens at, as a crashed window does.
+void LeaveStaleSocket(const QString& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = path.toLocal8Bit();
+    std::memcpy(address.sun_path, name.constData(), name.size());
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    ::close(descriptor);
+}
+
+}  // namespace
+
+class HandOverTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        // A runtime folder of this test alone: other tests listen at the same time.
+        QVERIFY(runtime_.isValid());
+        ::chmod(runtime_.path().toLocal8Bit().constData(), 0700);
+        qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
+    }
+
+    // A later start looks its text up in the running window as a double-click does: the
+    // headword shown before goes into the history, the text into the box, the grid and the
+    // pane move to the text's headword.
+    void LooksUpInTheRunningWindow_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("row");
+        const QString ya = QString(130, QChar(0x044F));
+        QTest::newRow("word") << QStringList{"--lookup", "cat"} << "cat" << 3;
+        QTest::newRow("words joined") << QStringList{"--lookup", "big", "cat"} << "big cat" << 1;
+        QTest::newRow("trimmed") << QStringList{"--lookup", "  dog\t"} << "dog" << 4;
+        QTest::newRow("Cyrillic") << QStringList{"--lookup", "як"} << "як" << 5;
+        QTest::newRow("outside the code page") << QStringList{"--lookup", "café"} << "caf?" << 2;
+        QTest::newRow("130 bytes, no such headword") << QStringList{"--lookup", ya} << ya << 0;
+    }
+    void LooksUpInTheRunningWindow() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, box);
+        QFETCH(int, row);
+        RunningWindow window;
+        QVERIFY(window.Listening());
+        ClientRun run;
+        if (row != 0) {
+            window.Fixture().ExpectPage([&] { run = RunLaterStart(arguments); });
+            QVERIFY(window.Fixture().BodyHtml().contains(
+                Decoded("entry of " + kHeadwords[static_cast<std::size_t>(row)])));
+        } else {
+            run = RunLaterStart(arguments);
+        }
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.errors, QString());
+        const RunningWindow::State shown = window.Shown();
+        QCOMPARE(shown.box, box);
+        QCOMPARE(shown.row, row);
+        QCOMPARE(shown.history, (std::vector<std::string>{"ANT", "OLD"}));
+    }
+
+    // Texts that cannot be looked up end the later start with a reason and change nothing;
+    // so does an activation, but for bringing the window forward.
+    void RefusesBadTextsAndActivatesWithoutALookUp() {
+        struct Case {
+            QStringList arguments;
+            int exitCode;
+            QString errors;
+        };
+        const QString tooLong =
+            "Vombra: The text to look up is too long: 131 bytes in the code "
+            "page, at most 130.\n";
+        const QString empty = "Vombra: Nothing to look up: the text is empty.\n";
+        const std::vector<Case> cases = {
+            {{"--lookup"}, 1, empty},
+            {{"--lookup", "   ", "\t"}, 1, empty},
+            {{"--lookup", QString(131, 'x')}, 1, tooLong},
+            {{"--lookup", QString(131, QChar(0x044F))}, 1, tooLong},
+            {{"--lookup", QString(65, 'x'), QString(65, 'x')}, 1, tooLong},
+            {{"--selection"}, 1, "Vombra: Nothing to look up: the selection is empty.\n"},
+            {{"--clipboard"}, 1, "Vombra: Nothing to look up: the clipboard is empty.\n"},
+            {{"--activate"}, 0, ""},
+        };
+        RunningWindow window;
+        const RunningWindow::State before = window.Shown();
+        QSignalSpy written(window.Form().Emb, &TWebBrowser::pageWritten);
+        for (const Case& bad : cases) {
+            const ClientRun run = RunLaterStart(bad.arguments);
+            const QByteArray name = bad.arguments.join(' ').left(40).toUtf8();
+            QVERIFY2(run.exitCode == bad.exitCode, name);
+            QVERIFY2(run.errors == bad.errors, qPrintable(name + ": " + run.errors));
+            QVERIFY2(window.Shown() == before, name);
+        }
+        QCOMPARE(written.count(), 0);
+    }
+
+    // Bytes that are not a well-formed request are dropped without an answer or an effect;
+    // a well-formed one whose text is too long is taken and changes nothing, as a
+    // double-click on such a selection. The window serves the next request as before.
+    void DropsMalformedMessages() {
+        struct Case {
+            const char* name;
+            QByteArray bytes;
+            QByteArray answer;
+        };
+        const std::vector<Case> cases = {
+            {"garbage", "garbage\n", ""},
+            {"other version", "VOMBRA/2 LOOKUP - cat\n", ""},
+            {"bad escape", "VOMBRA/1 LOOKUP - ca%ZZt\n", ""},
+            {"not UTF-8", "VOMBRA/1 LOOKUP - \xFF\xFE\n", ""},
+            {"endless line", QByteArray(5000, 'a'), ""},
+            {"no line break, then silence", "VOMBRA/1 LOOKUP - cat", ""},
+            {"131 bytes", "VOMBRA/1 LOOKUP - " + QByteArray(131, 'x') + "\n", "OK\n"},
+        };
+        RunningWindow window;
+        const RunningWindow::State before = window.Shown();
+        QSignalSpy written(window.Form().Emb, &TWebBrowser::pageWritten);
+        for (const Case& bad : cases) {
+            QVERIFY2(SendRaw(bad.bytes) == bad.answer, bad.name);
+            QVERIFY2(window.Shown() == before, bad.name);
+        }
+        QCOMPARE(written.count(), 0);
+        window.Fixture().ExpectPage(
+            [] { QCOMPARE(SendRaw("VOMBRA/1 LOOKUP - dog\n"), QByteArray("OK\n")); });
+        QCOMPARE(window.Shown().row, 4);
+    }
+
+    // A socket file left by a crash is replaced, and the new window takes requests.
+    void ReplacesAStaleSocket() {
+        RunningWindow window([] { LeaveStaleSocket(WindowServerPath()); });
+        QVERIFY(window.Listening());
+        window.Fixture().ExpectPage([] {
+            QCOMPARE(RunLaterStart({"--lookup", "dog"}).exitCode, 0);
+        });
+        QCOMPARE(window.Shown().row, 4);
+    }
+
+    // A connection from another user is dropped before it is read, even where the socket
+    // file could be reached.
+    void DropsAnotherUsersRequest() {
+        if (::getuid() != 0) {
+            QSKIP("needs root to connect as another user");
+        }
+        RunningWindow window;
+        const RunningWindow::State before = window.Shown();
+        const QByteArray path = WindowServerPath().toLocal8Bit();
+        ::chmod(runtime_.path().toLocal8Bit().constData(), 0711);
+        ::chmod(path.constData(), 0777);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // Only system calls from here: the parent runs threads.
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+                ::_exit(2);
+            }
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path, path.constData(), path.size());
+            const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&address),
+                          sizeof address) != 0) {
+                ::_exit(3);
+            }
+            const char request[] = "VOMBRA/1 LOOKUP - dog\n";
+            [[maybe_unused]] const ssize_t sent = ::write(descriptor, request, sizeof request - 1);
+            pollfd answer{descriptor, POLLIN, 0};
+            char byte = 0;
+            // The window either closes the connection (0 bytes) or answers.
+            const bool answered =
+                ::poll(&answer, 1, kWaitMilliseconds) == 1 && ::read(descriptor, &byte, 1) == 1;
+            ::_exit(answered ? 1 : 0);
+        }
+        QVERIFY(child > 0);
+        int status = -1;
+        QDeadlineTimer deadline(kWaitMilliseconds);
+        while (::waitpid(child, &status, WNOHANG) == 0 && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        ::chmod(runtime_.path().toLocal8Bit().constData(), 0700);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(window.Shown(), before);
+    }
+
+private:
+    QTemporaryDir runtime_;
+};
+
+}  // namespace vombra
+
+QTEST_MAIN(vombra::HandOverTest)
+#include "handover_qtest.moc"

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# The real program on both sides of the hand-over, under Xvfb: a start with a word when no
+# window runs, later starts with the selection, the clipboard, an activation and an empty
+# text, two starts at the same moment, and a start after a crash left its socket behind.
+# What each window showed is read back from its history file, which it saves on SIGTERM:
+# every lookup records the headword shown before it.
+set -euo pipefail
+binary=$1
+
+if [ "${2:-}" != "--inside-x" ]; then
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    mkdir -m 700 "$work/runtime"
+    export XDG_RUNTIME_DIR="$work/runtime"
+    # The X server keeps running between clients (-noreset): one that resets when its last
+    # client leaves refuses the next start for a moment.
+    QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$binary" --inside-x "$work"
+    exit
+fi
+work=$3
+
+fail() {
+    echo "handover test: $*"
+    for log in "$work"/*.log; do
+        [ -f "$log" ] && { echo "--- $log"; cat "$log"; }
+    done
+    exit 1
+}
+
+# A working folder with a dictionary of three headwords and a history of one item.
+make_folder() {
+    mkdir -p "$1/Synonyms" "$1/CFiles"
+    printf 'ANT\r\nCAT\r\nDOG\r\n' >"$1/Synonyms/Synonyms.ogl"
+    printf 'ANT<div>ant</div>\r\nCAT<div>cat</div>\r\nDOG<div>dog</div>\r\n' >"$1/Synonyms/Synonyms.uvs"
+    printf 'OLD\r\n' >"$1/CFiles/history.trv"
+}
+
+title='Vombra: Dictionary of Synonyms'
+windows() {
+    xwininfo -root -tree 2>/dev/null | grep -c "\"$title\"" || true
+}
+
+# The window is on the screen and, once an activation has been handed to it, runs its event
+# loop: a SIGTERM from then on is taken.
+wait_for_window() {
+    wait_until 'xwininfo -name "$title" 2>/dev/null | grep -q IsViewable'
+    "$binary" --activate || fail "--activate ended with $?"
+}
+
+# Polls, at most a minute, until the condition holds.
+wait_until() {
+    for _ in $(seq 1 300); do
+        if eval "$1"; then
+            return 0
+        fi
+        sleep 0.2
+    done
+    fail "timed out waiting for: $1"
+}
+
+expect_history() {
+    local expected
+    expected=$(printf "$2" | od -An -c)
+    [ "$(od -An -c "$1/CFiles/history.trv")" = "$expected" ] ||
+        fail "history of $1: $(od -An -c "$1/CFiles/history.trv"), expected $2"
+}
+
+# Ends a window as the desktop does and expects exit code 0.
+close_window() {
+    kill -TERM "$1"
+    wait "$1" || fail "the window ended with $?"
+}
+
+# 1. No window runs: the word is looked up after the start-up, and row 0 is not recorded.
+#    Later starts hand over and end: the selection, the clipboard, an activation, and an
+#    empty text, which is refused.
+first="$work/first"
+make_folder "$first"
+cd "$first"
+"$binary" --lookup dog >"$work/first.log" 2>&1 &
+window=$!
+wait_for_window
+
+printf 'cat' | xclip -quiet -selection primary >/dev/null 2>&1 &
+selection_owner=$!
+"$binary" --selection || fail "--selection ended with $?"
+kill "$selection_owner"
+printf '  ant ' | xclip -quiet -selection clipboard >/dev/null 2>&1 &
+clipboard_owner=$!
+"$binary" --clipboard || fail "--clipboard ended with $?"
+kill "$clipboard_owner"
+"$binary" --activate || fail "--activate ended with $?"
+status=0
+message=$("$binary" --lookup "   " 2>&1) || status=$?
+[ "$status" -eq 1 ] || fail "an empty text ended with $status"
+[ "$message" = "Vombra: Nothing to look up: the text is empty." ] || fail "message: $message"
+
+[ "$(windows)" -eq 1 ] || fail "$(windows) windows"
+close_window "$window"
+expect_history "$first" 'CAT\r\nDOG\r\nOLD\r\n'
+
+# 2. Two starts at the same moment end with one window: one of them hands over to the other.
+second="$work/second"
+make_folder "$second"
+cd "$second"
+"$binary" --activate >"$work/second-a.log" 2>&1 &
+a=$!
+"$binary" --activate >"$work/second-b.log" 2>&1 &
+b=$!
+wait_until '! kill -0 $a 2>/dev/null || ! kill -0 $b 2>/dev/null'
+if kill -0 "$a" 2>/dev/null; then
+    window=$a handed=$b
+else
+    window=$b handed=$a
+fi
+wait "$handed" || fail "the start that handed over ended with $?"
+wait_for_window
+[ "$(windows)" -eq 1 ] || fail "$(windows) windows"
+kill -0 "$window" || fail "the window has gone"
+close_window "$window"
+
+# 3. A crash leaves the socket behind: the next start replaces it and takes requests.
+"$binary" >"$work/crashed.log" 2>&1 &
+crashed=$!
+wait_for_window
+kill -KILL "$crashed"
+wait "$crashed" || true
+ls "$XDG_RUNTIME_DIR"/vombra-*.socket >/dev/null || fail "no socket left by the crash"
+"$binary" --lookup cat >"$work/third.log" 2>&1 &
+window=$!
+wait_for_window
+"$binary" --lookup dog || fail "the start after the crash did not take the request"
+close_window "$window"
+expect_history "$second" 'CAT\r\nOLD\r\n'
+echo "handover test: hand-overs, one window, stale socket replaced"
