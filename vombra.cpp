@@ -38,6 +38,8 @@ int RunVombra(int argc, char** argv, const std::function<void(TForm1&)>& onCreat
         // every paint.
         AnsiToUtf16("");
         CheckWebEngineCanStart();
+        // The engine's helper processes come up while the window is built.
+        StartWebEngine();
         window = std::make_unique<TForm1>();
         Form1 = window.get();
     } catch (const std::exception& error) {

@@ -1,25 +1,17 @@
 // Shared pieces of the window benchmarks: the clock, the frame probe that tells when a page has
-// been drawn, the page write that TWebBrowser uses, and the memory of a process tree.
+// been drawn, the page write that TWebBrowser uses, and what the start-up programs report.
 #pragma once
-
-#include <dirent.h>
-#include <sys/types.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QObject>
@@ -27,6 +19,7 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWidget>
 
 namespace vombra::bench {
 
@@ -83,121 +76,43 @@ inline void WritePage(QWebEngineView& view, const QString& html, std::function<v
                                [written = std::move(written)](const QVariant&) { written(); });
 }
 
-// One process of a tree: what it is ("main", or the web engine's --type= such as "renderer",
-// "gpu-process", "zygote") and its proportional set size in kB.
-struct ProcessMemory {
-    std::string kind;
-    long pssKilobytes = 0;
-};
-
-namespace detail {
-
-inline std::string ReadProcFile(pid_t pid, const char* name) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-// The parent of every process on the machine, by pid.
-inline std::multimap<pid_t, pid_t> ChildrenOfEveryProcess() {
-    std::multimap<pid_t, pid_t> children;
-    DIR* proc = ::opendir("/proc");
-    if (proc == nullptr) {
-        return children;
-    }
-    while (const dirent* entry = ::readdir(proc)) {
-        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-        if (pid <= 0) {
-            continue;
-        }
-        const std::string stat = ReadProcFile(pid, "stat");
-        // The command name in parentheses may hold spaces: the fields follow its last ')'.
-        const auto close = stat.rfind(')');
-        if (close == std::string::npos) {
-            continue;
-        }
-        std::istringstream fields(stat.substr(close + 2));
-        char state = 0;
-        pid_t parent = 0;
-        fields >> state >> parent;
-        children.emplace(parent, pid);
-    }
-    ::closedir(proc);
-    return children;
-}
-
-inline std::string ProcessKind(pid_t pid, pid_t root) {
-    if (pid == root) {
-        return "main";
-    }
-    const std::string commandLine = ReadProcFile(pid, "cmdline");
-    const auto type = commandLine.find("--type=");
-    if (type == std::string::npos) {
-        return "other";
-    }
-    const auto end = commandLine.find('\0', type);
-    return commandLine.substr(type + 7, end == std::string::npos ? end : end - type - 7);
-}
-
-}  // namespace detail
-
-// The process and all its descendants (the web engine's helper processes), each with the
-// proportional set size from its /proc/<pid>/smaps_rollup. Processes that a zygote forked keep
-// its command line; they are the page renderers and are told apart as "renderer".
-inline std::vector<ProcessMemory> ProcessTreeMemory(pid_t root) {
-    const std::multimap<pid_t, pid_t> children = detail::ChildrenOfEveryProcess();
-    std::vector<ProcessMemory> tree;
-    std::vector<std::pair<pid_t, std::string>> pending{{root, ""}};  // with the parent's kind
-    while (!pending.empty()) {
-        const auto [pid, parentKind] = pending.back();
-        pending.pop_back();
-        ProcessMemory process{detail::ProcessKind(pid, root), 0};
-        if (process.kind == "zygote" && parentKind == "zygote") {
-            process.kind = "renderer";
-        }
-        std::istringstream rollup(detail::ReadProcFile(pid, "smaps_rollup"));
-        for (std::string line; std::getline(rollup, line);) {
-            if (line.rfind("Pss:", 0) == 0) {
-                process.pssKilobytes += std::atol(line.c_str() + 4);
-            }
-        }
-        tree.push_back(process);
-        const auto [first, last] = children.equal_range(pid);
-        for (auto it = first; it != last; ++it) {
-            pending.emplace_back(it->second, process.kind);
-        }
-    }
-    return tree;
-}
-
-// Prints the tree's memory for startup_bench: "pss_kb TOTAL", then "pss_kb.KIND KB" for each
-// kind of process (summed when there are several of a kind).
-inline void PrintProcessTreeMemory(pid_t root) {
-    std::map<std::string, long> kinds;
-    long total = 0;
-    for (const ProcessMemory& process : ProcessTreeMemory(root)) {
-        kinds[process.kind] += process.pssKilobytes;
-        total += process.pssKilobytes;
-    }
-    std::printf("pss_kb %ld\n", total);
-    for (const auto& [kind, kilobytes] : kinds) {
-        std::printf("pss_kb.%s %ld\n", kind.c_str(), kilobytes);
-    }
-}
-
 // What both start-up programs report once their first page is in the view: the moment it is
-// written, the moment a frame with it is drawn, and one second later the memory of the process
-// tree; then the program quits.
+// written and the moment a frame with it is drawn. The program then runs on until it is told to
+// quit, so that the driver can measure its memory and type into it.
 inline void ReportFirstPage(FrameProbe& probe) {
     std::printf("written_ns %lld\n", static_cast<long long>(MonotonicNanoseconds()));
+    std::fflush(stdout);
     probe.Request([] {
         std::printf("painted_ns %lld\n", static_cast<long long>(MonotonicNanoseconds()));
-        QTimer::singleShot(1000, [] {
-            PrintProcessTreeMemory(::getpid());
-            std::fflush(stdout);
-            QCoreApplication::quit();
-        });
+        std::fflush(stdout);
     });
 }
+
+// Prints "pane X Y WIDTH HEIGHT", the pane's rectangle inside its top-level window in device
+// pixels, when the window is shown: the driver watches those pixels from outside.
+class PaneReporter : public QObject {
+public:
+    explicit PaneReporter(QWidget& pane)
+        : QObject(&pane)
+        , pane_(pane) {
+        pane_.window()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched == pane_.window()) {
+            const qreal scale = pane_.devicePixelRatioF();
+            const QPoint origin = pane_.mapTo(pane_.window(), QPoint(0, 0)) * scale;
+            std::printf("pane %d %d %d %d\n", origin.x(), origin.y(), qRound(pane_.width() * scale),
+                        qRound(pane_.height() * scale));
+            std::fflush(stdout);
+        }
+        return false;
+    }
+
+private:
+    QWidget& pane_;
+};
 
 // The value at the fraction (0..1) of the sorted samples, by the nearest rank.
 inline double Percentile(std::vector<double> samples, double fraction) {

@@ -1,9 +1,9 @@
 #include "dictionary/largebuffer.h"
 
-#include <sys/mman.h>
-
 #include <cstdlib>
 #include <new>
+
+#include "dictionary/memorymap.h"
 
 namespace vombra {
 
@@ -18,11 +18,9 @@ void* AllocateLargeBuffer(std::size_t bytes) {
     if (bytes >= kHugePage) {
         const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
         block = std::aligned_alloc(kHugePage, rounded);
-#ifdef MADV_HUGEPAGE
         if (block) {
-            ::madvise(block, rounded, MADV_HUGEPAGE);
+            AdviseHugePages(block, rounded);
         }
-#endif
     } else {
         block = std::malloc(bytes);
     }

@@ -15,7 +15,7 @@ std::string LineList::Get(int index) const {
 std::string_view LineList::At(int index) const {
     CheckIndex(index);
     const Span& span = spans_[static_cast<std::size_t>(index)];
-    return std::string_view(bytes_).substr(span.start, span.length);
+    return std::string_view(Text() + span.start, span.length);
 }
 
 void LineList::Append(std::string text) {
@@ -26,6 +26,7 @@ void LineList::Insert(int index, std::string text) {
     if (index != Count()) {
         CheckIndex(index);
     }
+    CopyMappedText();
     const Span span{bytes_.size(), text.size()};
     bytes_ += text;
     spans_.insert(spans_.begin() + index, span);
@@ -36,21 +37,28 @@ void LineList::Delete(int index) {
     unusedBytes_ += spans_[static_cast<std::size_t>(index)].length;
     spans_.erase(spans_.begin() + index);
     // A list that keeps changing (the history) must not keep every line it ever held.
-    if (unusedBytes_ > 4096 && unusedBytes_ > bytes_.size() / 2) {
+    if (unusedBytes_ > 4096 && unusedBytes_ > TextSize() / 2) {
         *this = FromText(ToText());
     }
 }
 
 void LineList::Clear() {
+    mapping_.reset();
     bytes_.clear();
     spans_.clear();
     unusedBytes_ = 0;
 }
 
+// A folder counts as a file that cannot be opened.
 void LineList::LoadFromFile(const std::string& path) {
+    WholeFile file = MapOrReadWholeFile(path);
     LineList loaded;
-    loaded.bytes_ = ReadWholeFile(path);
+    loaded.mapping_ = std::move(file.mapping);
+    loaded.bytes_ = std::move(file.bytes);
     loaded.CutIntoLines();
+    if (loaded.mapping_) {
+        loaded.mapping_->ReleasePages();
+    }
     *this = std::move(loaded);
 }
 
@@ -77,7 +85,7 @@ std::string LineList::ToText() const {
     std::string text;
     text.reserve(size);
     for (const Span& span : spans_) {
-        text.append(bytes_, span.start, span.length);
+        text.append(Text() + span.start, span.length);
         text += "\r\n";
     }
     return text;
@@ -89,12 +97,24 @@ void LineList::CheckIndex(int index) const {
     }
 }
 
-// Cuts bytes_ into lines in place: the spans point into the text as it was read.
+// The lines will change: they move into memory of the list's own.
+void LineList::CopyMappedText() {
+    if (mapping_) {
+        bytes_.assign(mapping_->Data(), mapping_->Size());
+        mapping_.reset();
+    }
+}
+
+// Cuts the text into lines in place: the spans point into the text as it was read. Nothing is
+// read past the text's end (a mapped file has no NUL after it).
 void LineList::CutIntoLines() {
     spans_.clear();
     unusedBytes_ = 0;
-    const char* const begin = bytes_.data();
-    const char* const end = begin + bytes_.size();
+    const char* const begin = Text();
+    const char* end = begin + TextSize();
+    if (const void* nul = std::memchr(begin, '\0', TextSize())) {
+        end = static_cast<const char*>(nul);  // the text ends there
+    }
     // One line a line feed is the common case; the list then never grows while it is cut.
     std::size_t lineFeeds = 0;
     for (const char* feed = begin;
@@ -103,9 +123,20 @@ void LineList::CutIntoLines() {
     }
     spans_.reserve(lineFeeds + 1);
     const char* position = begin;
-    while (position != end && *position != '\0') {
-        // strcspn stops at CR, LF or NUL; std::string keeps a NUL after its last byte.
-        const char* lineEnd = position + std::strcspn(position, "\r\n");
+    // The next line feed at or after the position (or the end), looked for again only once
+    // passed, so that a text of lone CRs is not searched to its end at every line.
+    const char* feed = begin;
+    bool feedFound = false;
+    while (position != end) {
+        if (!feedFound || feed < position) {
+            feed = static_cast<const char*>(std::memchr(position, '\n', end - position));
+            feed = feed == nullptr ? end : feed;
+            feedFound = true;
+        }
+        const char* lineEnd = feed;
+        if (const void* carriageReturn = std::memchr(position, '\r', feed - position)) {
+            lineEnd = static_cast<const char*>(carriageReturn);
+        }
         spans_.push_back(Span{static_cast<std::size_t>(position - begin),
                               static_cast<std::size_t>(lineEnd - position)});
         position = lineEnd;

@@ -97,18 +97,10 @@ mode_t NewFileMode() {
 
 }  // namespace
 
-LargeBytes ReadWholeFile(const std::string& path) {
-    FileDescriptor file(::open(NativeFilePath(path).c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0) {
-        throw FileOpenError(path, errno);
-    }
-    struct stat status {};
-    if (::fstat(file.Get(), &status) != 0) {
-        throw FileOpenError(path, errno);
-    }
-    if (S_ISDIR(status.st_mode)) {
-        throw FileOpenError(path, EISDIR);
-    }
+namespace {
+
+// Reads the rest of the open file.
+LargeBytes ReadOpenFile(const std::string& path, int descriptor, const struct stat& status) {
     // One byte more than the file holds, so that the read that finds the end needs no
     // larger buffer.
     LargeBytes bytes;
@@ -119,7 +111,7 @@ LargeBytes ReadWholeFile(const std::string& path) {
             // The file has grown since fstat, or is not a regular file.
             bytes.resize(bytes.size() + 65536);
         }
-        const ssize_t got = ::read(file.Get(), bytes.data() + filled, bytes.size() - filled);
+        const ssize_t got = ::read(descriptor, bytes.data() + filled, bytes.size() - filled);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -133,6 +125,42 @@ LargeBytes ReadWholeFile(const std::string& path) {
     }
     bytes.resize(filled);
     return bytes;
+}
+
+// Opens the file for reading; a folder counts as a file that cannot be opened.
+FileDescriptor OpenForReading(const std::string& path, struct stat& status) {
+    FileDescriptor file(::open(NativeFilePath(path).c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0) {
+        throw FileOpenError(path, errno);
+    }
+    if (::fstat(file.Get(), &status) != 0) {
+        throw FileOpenError(path, errno);
+    }
+    if (S_ISDIR(status.st_mode)) {
+        throw FileOpenError(path, EISDIR);
+    }
+    return file;
+}
+
+}  // namespace
+
+LargeBytes ReadWholeFile(const std::string& path) {
+    struct stat status {};
+    const FileDescriptor file = OpenForReading(path, status);
+    return ReadOpenFile(path, file.Get(), status);
+}
+
+WholeFile MapOrReadWholeFile(const std::string& path) {
+    struct stat status {};
+    const FileDescriptor file = OpenForReading(path, status);
+    WholeFile whole;
+    if (S_ISREG(status.st_mode) && status.st_size > 0) {
+        whole.mapping = MappedFile::Map(file.Get(), static_cast<std::size_t>(status.st_size));
+    }
+    if (!whole.mapping) {
+        whole.bytes = ReadOpenFile(path, file.Get(), status);
+    }
+    return whole;
 }
 
 void ReplaceWholeFile(const std::string& path, std::string_view bytes) {

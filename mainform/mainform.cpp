@@ -101,8 +101,12 @@ void TForm1::FormShow() {
         throw;
     }
     ComboBox1->SetItems(history);
+    // The entry pane's engine starts its processes while the dictionary files are read; the
+    // pages still come in their order: the empty one, then row 1's and row 0's.
+    Emb->StartDocument();
+    DictionaryFiles dictionary = ReadDictionaryFiles();
     ShowHtml("", *Emb);
-    LoadDictionary();
+    LoadDictionary(std::move(dictionary));
     InstallDblClickHook();
     FormShown = true;
 }
@@ -177,13 +181,27 @@ void TForm1::SaveHistoryOnQuit() {
     });
 }
 
-void LoadDictionary() {
-    LoadDictionaryFiles(*Headwords, *Entries);
-    TStringGrid& grid = *Form1->StringGrid1;
-    grid.SetRowCount(Headwords->Count());
-    for (int row = 0; row < Headwords->Count(); ++row) {
-        grid.SetCell(row, Headwords->Get(row));
+DictionaryFiles ReadDictionaryFiles() {
+    DictionaryFiles files;
+    try {
+        LoadDictionaryFiles(files.headwords, files.entries);
+    } catch (...) {
+        files.error = std::current_exception();
     }
+    return files;
+}
+
+void LoadDictionary(DictionaryFiles files) {
+    *Headwords = std::move(files.headwords);
+    *Entries = std::move(files.entries);
+    if (files.error) {
+        std::rethrow_exception(files.error);
+    }
+    // The grid reads the headwords from their list rather than holding copies of them.
+    TStringGrid& grid = *Form1->StringGrid1;
+    grid.SetCellSource(Headwords->Count(), [](int row) {
+        return Headwords && row < Headwords->Count() ? Headwords->Get(row) : std::string();
+    });
     // Row 0 is current already, and moving to the current row runs nothing: the detour
     // through row 1 makes the grid show row 0's entry.
     grid.SetRow(1);

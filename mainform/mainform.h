@@ -11,6 +11,7 @@
 //   Splitter1        the bar between the left panel and the entry pane
 //   Label3           (in the About box) the link to the web site
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -84,8 +85,18 @@ extern bool FormShown;
 // row 0's (LoadDictionary).
 inline constexpr int kPagesWrittenAtStart = 3;
 
-// Loads both dictionary files, fills the grid and shows the entry of row 0.
-void LoadDictionary();
+// Both dictionary files, read ahead of their turn in the start-up, with the error that
+// stopped the reading (the lists read until then are kept, as loading them would keep them).
+struct DictionaryFiles {
+    LineList headwords;
+    LineList entries;
+    std::exception_ptr error;
+};
+DictionaryFiles ReadDictionaryFiles();
+
+// Makes the files read the dictionary (Headwords, Entries) and raises the reading's error if
+// there was one; else fills the grid and shows the entry of row 0.
+void LoadDictionary(DictionaryFiles files);
 
 // Writes a page (Windows-1251 bytes) into the browser, replacing the page shown. Without a
 // document yet, it loads an empty one first and waits for it, at most 30 seconds.

@@ -44,15 +44,24 @@ public:
 
     GridModel();
 
+    // Answers the text of one of the source's rows, when the grid needs it.
+    using CellSource = std::function<std::string(int row)>;
+
     // A count below 1 is taken as 1; new rows are empty. When rows go, the current and the
     // top row are pulled back into the rows that are left, without the selection handler.
     void SetRowCount(int count);
-    int RowCount() const { return static_cast<int>(cells_.size()); }
+    int RowCount() const { return rowCount_; }
     int LastRow() const { return RowCount() - 1; }
 
     // Windows-1251 bytes, kept as given. Both throw GridIndexError for a row out of range.
     void SetCell(int row, std::string text);
-    const std::string& Cell(int row) const;
+    std::string Cell(int row) const;
+
+    // Shows `count` rows whose texts the source answers when they are asked for, so that a
+    // long list is not copied into the grid (the headwords are read from their line list).
+    // As with SetRowCount, a count below 1 leaves one empty row. A later SetRowCount or
+    // SetCell first copies the source's texts into the grid.
+    void SetCellSource(int count, CellSource source);
 
     // The outer height, border included: CenterGridRow takes its half page from it.
     void SetHeight(int height);
@@ -119,8 +128,12 @@ private:
     void MoveTo(int row, bool evenIfCurrent);
     void ScrollIntoView(int row);
     void Changed() const;
+    void CopySourceCells();
 
-    std::vector<std::string> cells_;
+    int rowCount_ = 1;
+    std::vector<std::string> cells_;  // the texts, when there is no source
+    CellSource source_;
+    int sourceRows_ = 0;
     int height_ = 0;
     int topRow_ = 0;
     int row_ = 0;

@@ -36,8 +36,11 @@ public:
 
     int RowCount() const { return model_.RowCount(); }
     void SetRowCount(int count) { model_.SetRowCount(count); }
-    const std::string& Cell(int row) const { return model_.Cell(row); }
+    std::string Cell(int row) const { return model_.Cell(row); }
     void SetCell(int row, std::string text) { model_.SetCell(row, std::move(text)); }
+    void SetCellSource(int count, GridModel::CellSource source) {
+        model_.SetCellSource(count, std::move(source));
+    }
     int Row() const { return model_.Row(); }
     // The program's move of the current row: throws GridIndexError out of range, and what
     // the selection handler throws.

@@ -2,11 +2,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMenu>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -93,11 +98,38 @@ bool HasArgument(const QByteArray& arguments, const QByteArray& argument) {
     return arguments.split(' ').contains(argument);
 }
 
+// Whether the machine has a graphics processor that OpenGL can use: on Linux, a render node
+// of the kernel's graphics drivers that this user may open. Elsewhere it is taken as present.
+bool HasGraphicsProcessor() {
+#ifdef Q_OS_LINUX
+    const QFileInfoList nodes =
+        QDir(QStringLiteral("/dev/dri")).entryInfoList({QStringLiteral("renderD*")}, QDir::System);
+    return std::any_of(nodes.begin(), nodes.end(), [](const QFileInfo& node) {
+        return node.isReadable() && node.isWritable();
+    });
+#else
+    return true;
+#endif
+}
+
 }  // namespace
 
-// The engine's views and the widgets' windows share one graphics context.
+// With a graphics processor the engine's views and the widgets' windows share one OpenGL
+// context. Without one, OpenGL would be drawn by the processor (Mesa's llvmpipe), which costs
+// more time at start, at every frame and in memory than Qt Quick's software scene graph: the
+// view is then drawn without OpenGL. A scene graph that the user chose is kept.
 void InitializeWebEngine() {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    const bool chosen = qEnvironmentVariableIsSet("QT_QUICK_BACKEND") ||
+                        qEnvironmentVariableIsSet("QSG_RHI_BACKEND");
+    if (!chosen && !HasGraphicsProcessor()) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    } else {
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    }
+}
+
+void StartWebEngine() {
+    QWebEngineProfile::defaultProfile();
 }
 
 void CheckWebEngineCanStart() {
@@ -134,10 +166,14 @@ bool TWebBrowser::HasDocument() const {
     return hasDocument_;
 }
 
-void TWebBrowser::OpenDocument(std::chrono::milliseconds limit) {
+void TWebBrowser::StartDocument() {
     if (!hasDocument_ && !loadingBlankPage_) {
         LoadBlankPage();
     }
+}
+
+void TWebBrowser::OpenDocument(std::chrono::milliseconds limit) {
+    StartDocument();
     WaitForDocument(limit);
 }
 

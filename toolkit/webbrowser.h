@@ -31,6 +31,10 @@ void InitializeWebEngine();
 // Called once the application object exists and before the first view is created.
 void CheckWebEngineCanStart();
 
+// Starts the web engine's helper processes now, so that they come up while the windows are
+// built; called after CheckWebEngineCanStart.
+void StartWebEngine();
+
 // The web browser control: a web view that shows pages of its own and nothing else. It has a
 // document once its own empty page has loaded, takes whole pages written into that document,
 // tells the text selected in it, and carries a popup menu of its own (shown by whoever handles
@@ -56,7 +60,10 @@ public:
     bool HasDocument() const;
 
     // Loads the view's own empty page unless there is a document or the load has started
-    // already, then waits for the document (WaitForDocument).
+    // already, and returns at once: other work can run while the engine loads.
+    void StartDocument();
+
+    // StartDocument, then waits for the document (WaitForDocument).
     void OpenDocument(std::chrono::milliseconds limit = kDocumentWaitLimit);
 
     // Processes events until the view has a document, for at most `limit`. Raises

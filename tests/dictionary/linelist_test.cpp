@@ -35,15 +35,26 @@ TEST_P(LineFileReading, CutsTheTextIntoLines) {
     EXPECT_EQ(Lines(LineList::FromText(GetParam().bytes)), GetParam().lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LineBreaks, LineFileReading,
-    testing::Values(ReadCase{"a\r\nb\r\n", {"a", "b"}}, ReadCase{"a\r\nb", {"a", "b"}},
-                    ReadCase{"a\nb", {"a", "b"}}, ReadCase{"a\rb", {"a", "b"}},
-                    ReadCase{"a\n\rb", {"a", "", "b"}}, ReadCase{"a\r\r\nb", {"a", "", "b"}},
-                    ReadCase{"", {}}, ReadCase{"\r\n", {""}}, ReadCase{"\r\n\r\n", {"", ""}},
-                    ReadCase{std::string("a\0b\r\nc", 6), {"a"}},
-                    ReadCase{std::string("\0a", 2), {}}, ReadCase{" \ta b\t \r\n", {" \ta b\t "}},
-                    ReadCase{"\xEF\xBB\xBFx\x80\xFF\x01", {"\xEF\xBB\xBFx\x80\xFF\x01"}}));
+const std::vector<ReadCase> kReadCases{
+    {"a\r\nb\r\n", {"a", "b"}},
+    {"a\r\nb", {"a", "b"}},
+    {"a\nb", {"a", "b"}},
+    {"a\rb", {"a", "b"}},
+    {"a\n\rb", {"a", "", "b"}},
+    {"a\r\r\nb", {"a", "", "b"}},
+    {"", {}},
+    {"\r\n", {""}},
+    {"\r\n\r\n", {"", ""}},
+    {"a\rb\rc\nd\r", {"a", "b", "c", "d"}},
+    {std::string("a\0b\r\nc", 6), {"a"}},
+    {std::string("\0a", 2), {}},
+    {" \ta b\t \r\n", {" \ta b\t "}},
+    {"\xEF\xBB\xBFx\x80\xFF\x01", {"\xEF\xBB\xBFx\x80\xFF\x01"}},
+    // A file of exactly one page: a mapped file has nothing after its last byte.
+    {std::string(4095, 'p') + "\r", {std::string(4095, 'p')}},
+    {std::string(4096, 'q'), {std::string(4096, 'q')}}};
+
+INSTANTIATE_TEST_SUITE_P(LineBreaks, LineFileReading, testing::ValuesIn(kReadCases));
 
 TEST(LineFileWriting, EndsEveryLineWithCrLf) {
     LineList list;
@@ -104,6 +115,32 @@ TEST_F(LineFileOnDisk, SavesAndLoadsTheSameLines) {
     LineList loaded = LineList::FromText("old");
     loaded.LoadFromFile("saved.txt");
     EXPECT_EQ(Lines(loaded), Lines(list));
+}
+
+TEST_F(LineFileOnDisk, ReadsEveryLineBreakAsTheTextDoes) {
+    for (const ReadCase& readCase : kReadCases) {
+        folder.Write("case.txt", readCase.bytes);
+        LineList list;
+        list.LoadFromFile("case.txt");
+        EXPECT_EQ(Lines(list), readCase.lines) << testing::PrintToString(readCase.bytes);
+    }
+}
+
+// A loaded file's lines are read from the file itself until the list changes: copies, changes
+// and a file replaced or removed meanwhile leave every list with its own lines.
+TEST_F(LineFileOnDisk, LoadedLinesOutliveTheFileAndChangeOnlyTheirOwnList) {
+    folder.Write("words.txt", "one\r\ntwo\r\n");
+    LineList loaded;
+    loaded.LoadFromFile("words.txt");
+    LineList copy = loaded;
+    std::filesystem::remove("words.txt");
+    folder.Write("words.txt", "other\r\n");
+    copy.Append("three");
+    copy.Delete(0);
+    loaded.Delete(1);
+    EXPECT_EQ(Lines(loaded), (std::vector<std::string>{"one"}));
+    EXPECT_EQ(Lines(copy), (std::vector<std::string>{"two", "three"}));
+    EXPECT_EQ(loaded.ToText(), "one\r\n");
 }
 
 TEST_F(LineFileOnDisk, SavingReplacesTheFileWholeAndLeavesNoTemporaryFile) {

@@ -121,6 +121,29 @@ TEST(GridModelRows, CellOutOfRangeFails) {
     }
 }
 
+// The texts come from the source when asked for, never copied, until the grid's own rows change.
+TEST(GridModelRows, ASourceAnswersTheTextsUntilTheRowsChange) {
+    std::vector<std::string> lines{"ONE", "TWO", "THREE"};
+    GridModel grid = MakeGrid(100, kDesignHeight, 90);
+    grid.SetCellSource(3, [&lines](int row) { return lines.at(static_cast<std::size_t>(row)); });
+    EXPECT_EQ(grid.RowCount(), 3);
+    EXPECT_EQ(grid.Row(), 2);
+    EXPECT_EQ(grid.TopRow(), 0);
+    lines[1] = "CHANGED";
+    EXPECT_EQ(grid.Cell(1), "CHANGED");
+    ExpectGridIndexError([&] { static_cast<void>(grid.Cell(3)); });
+
+    grid.SetCell(0, "OWN");
+    lines[1] = "NOT READ";
+    EXPECT_EQ(grid.Cell(0), "OWN");
+    EXPECT_EQ(grid.Cell(1), "CHANGED");
+    EXPECT_EQ(grid.Cell(2), "THREE");
+
+    grid.SetCellSource(0, [](int) -> std::string { throw std::logic_error("no rows to read"); });
+    EXPECT_EQ(grid.RowCount(), 1);
+    EXPECT_EQ(grid.Cell(0), "");
+}
+
 TEST(GridModelRows, FewerRowsPullCurrentAndTopRowBack) {
     GridModel grid = MakeGrid(100, kDesignHeight, 90);
     ASSERT_EQ(grid.TopRow(), 69);
