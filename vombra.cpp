@@ -2,6 +2,8 @@
 // runs it, and finalises the units in reverse order.
 #include "vombra.h"
 
+#include <memory>
+
 #include <QApplication>
 
 #include "dictionary/codepage.h"
@@ -21,16 +23,23 @@ int RunVombra(int argc, char** argv, const std::function<void(TForm1&)>& onCreat
     InitializeWbPopup();
     InitializeWebEngine();
     QApplication application(argc, argv);
+    // Desktops that match windows to their menu entries by application id (Wayland) find the
+    // installed desktop entry through it.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VOMBRA_APPLICATION_ID));
     QuitOnTerminationSignals();
     if (const std::optional<int> exitCode = singleWindow.Listen()) {
         return *exitCode;
     }
 
+    // Declared after the application object, so that the window goes before it.
+    std::unique_ptr<TForm1> window;
     try {
         // Without the code page nothing could be shown: fail here, once, rather than at
         // every paint.
         AnsiToUtf16("");
-        Form1 = new TForm1();
+        CheckWebEngineCanStart();
+        window = std::make_unique<TForm1>();
+        Form1 = window.get();
     } catch (const std::exception& error) {
         return ReportCreationError(error);
     } catch (...) {
@@ -41,10 +50,15 @@ int RunVombra(int argc, char** argv, const std::function<void(TForm1&)>& onCreat
     }
     Form1->ShowMainWindow();
     singleWindow.Serve(*Form1);
-    QApplication::exec();
+    if (TerminationRequested()) {
+        Form1->close();
+    } else {
+        QApplication::exec();
+    }
 
-    delete Form1;
-    Form1 = nullptr;
+    // Whatever is reported from here on, nobody is there to answer a box.
+    Application::SetInteractive(false);
+    window.reset();
     FinalizeMainForm();
     FinalizeWbPopup();
     return 0;

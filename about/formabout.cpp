@@ -13,6 +13,7 @@
 
 #include "resources/appicon.h"
 #include "toolkit/application.h"
+#include "toolkit/layoutfont.h"
 #include "ui_about.h"
 
 namespace vombra {
@@ -24,17 +25,6 @@ namespace {
 // A fixed dialog frame whose title bar has the close box and nothing else.
 constexpr Qt::WindowFlags kFrame = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
-
-// "MS Sans Serif" at 11 pixels. Where it is missing, Liberation Sans (Arial's metrics) comes
-// before the system's own choice, so that the captions keep about the widths the layout was
-// made for.
-QFont DialogFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("Arial")});
-    font.setPixelSize(11);
-    return font;
-}
 
 void SetUnderlined(QLabel& label, bool underlined) {
     QFont font = label.font();
@@ -64,7 +54,7 @@ TAbout::TAbout()
     : QDialog(nullptr, kFrame)
     , ui_(std::make_unique<Ui::TAbout>()) {
     ui_->setupUi(this);
-    setFont(DialogFont());
+    setFont(LayoutFont(QFont(QStringLiteral("MS Sans Serif"))));
     setWindowIcon(ApplicationIcon());
     // The labels size themselves to their captions and keep their places.
     for (QLabel* label : {ui_->Label1, ui_->Label2, ui_->Label3}) {

@@ -116,10 +116,9 @@ std::vector<Sample> ChoosePrefixes(const vombra::LineList& headwords, int wanted
 
 // The page that the window writes for the row.
 QString EntryPage(int row) {
-    std::string entry = vombra::Entries->Get(row);
-    vombra::BoldHeadword(entry, vombra::Headwords->Get(row));
-    return QString::fromStdU16String(
-        vombra::AnsiToUtf16(vombra::PageHeader + entry + vombra::PageFooter));
+    return QString::fromStdU16String(vombra::AnsiToUtf16(
+        vombra::ComposeEntryPage(vombra::PageHeader, vombra::Entries->Get(row),
+                                 vombra::Headwords->Get(row), vombra::PageFooter)));
 }
 
 struct Latency {
@@ -149,21 +148,21 @@ public:
 
     ~Bench() {
         delete floor_;
-        delete vombra::Form1;
-        vombra::Form1 = nullptr;
+        form_.reset();
         vombra::FinalizeMainForm();
     }
 
     void Start() {
-        vombra::Form1 = new vombra::TForm1();
-        auto& form = *vombra::Form1;
+        form_ = std::make_unique<vombra::TForm1>();
+        vombra::Form1 = form_.get();
+        auto& form = *form_;
         formProbe_ = new vombra::bench::FrameProbe(*form.Emb);
         formProbe_->setParent(&form);
         WaitFor("the first entry", [&](auto done) {
             auto pages = std::make_shared<int>(0);
             QObject::connect(form.Emb, &vombra::TWebBrowser::pageWritten, formProbe_,
                              [pages, done] {
-                                 if (++*pages == 3) {
+                                 if (++*pages == vombra::kPagesWrittenAtStart) {
                                      done();
                                  }
                              });
@@ -289,6 +288,7 @@ private:
     }
 
     QTemporaryDir folder_;
+    std::unique_ptr<vombra::TForm1> form_;
     vombra::bench::FrameProbe* formProbe_ = nullptr;
     QWebEngineView* floor_ = nullptr;
     vombra::bench::FrameProbe* floorProbe_ = nullptr;

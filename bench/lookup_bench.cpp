@@ -116,7 +116,6 @@ public:
 
     ~Bench() {
         delete vombra::Form1;
-        vombra::Form1 = nullptr;
         vombra::FinalizeMainForm();
     }
 

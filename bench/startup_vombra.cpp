@@ -4,23 +4,16 @@
 #include "bench/window_bench.h"
 #include "vombra.h"
 
-namespace {
-
-// The start-up writes three pages: the empty one, row 1's, then row 0's.
-constexpr int kFirstEntryPage = 3;
-
-}  // namespace
-
 int main(int argc, char** argv) {
     int pages = 0;
     const int exitCode = vombra::RunVombra(argc, argv, [&pages](vombra::TForm1& form) {
         auto* probe = new vombra::bench::FrameProbe(*form.Emb);
         probe->setParent(&form);
         QObject::connect(form.Emb, &vombra::TWebBrowser::pageWritten, probe, [&pages, probe] {
-            if (++pages == kFirstEntryPage) {
+            if (++pages == vombra::kPagesWrittenAtStart) {
                 vombra::bench::ReportFirstPage(*probe);
             }
         });
     });
-    return exitCode == 0 && pages >= kFirstEntryPage ? 0 : 1;
+    return exitCode == 0 && pages >= vombra::kPagesWrittenAtStart ? 0 : 1;
 }

@@ -31,8 +31,7 @@ void WritePage(benchmark::State& state) {
     TWebBrowser view;
     view.resize(525, 473);
     view.show();
-    view.Navigate(QUrl(QStringLiteral("about:blank")));
-    view.WaitForDocument();
+    view.OpenDocument();
     const QString pages[] = {PageOfSize(state.range(0)), PageOfSize(state.range(0) + 1)};
     int next = 0;
     for (auto _ : state) {

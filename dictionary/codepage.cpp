@@ -1,11 +1,12 @@
 #include "dictionary/codepage.h"
 
 #include <unicode/uchar.h>
-#include <unicode/ucnv.h>
 
 #include <array>
 #include <memory>
-#include <stdexcept>
+
+#include "dictionary/converter.h"
+#include "dictionary/errors.h"
 
 namespace vombra {
 
@@ -21,19 +22,18 @@ struct CodePageTables {
 
     CodePageTables() {
         UErrorCode status = U_ZERO_ERROR;
-        UConverter* converter = ucnv_open(kAnsiCodePage, &status);
+        const ConverterPointer converter(ucnv_open(kAnsiCodePage, &status));
         if (U_FAILURE(status)) {
-            throw std::runtime_error("ICU has no converter for " + std::string(kAnsiCodePage));
+            throw ConverterMissingError(kAnsiCodePage);
         }
         for (int byte = 0; byte < 256; ++byte) {
             const char in = static_cast<char>(byte);
             UChar out[4];
             status = U_ZERO_ERROR;
-            ucnv_reset(converter);
-            const int32_t length = ucnv_toUChars(converter, out, 4, &in, 1, &status);
+            ucnv_reset(converter.get());
+            const int32_t length = ucnv_toUChars(converter.get(), out, 4, &in, 1, &status);
             toUtf16[byte] = (U_SUCCESS(status) && length == 1) ? out[0] : kNoCharacter;
         }
-        ucnv_close(converter);
 
         // Only exact round trips go back; everything else becomes '?'.
         for (int unit = 0; unit < 65536; ++unit) {
@@ -97,8 +97,12 @@ std::string Utf16ToAnsi(std::u16string_view text) {
     return result;
 }
 
-std::string_view TrimText(std::string_view text) {
-    const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+namespace {
+
+template <typename Char>
+std::basic_string_view<Char> Trimmed(std::basic_string_view<Char> text) {
+    using Unit = std::make_unsigned_t<Char>;
+    const auto isBlank = [](Char c) { return static_cast<Unit>(c) <= ' '; };
     while (!text.empty() && isBlank(text.front())) {
         text.remove_prefix(1);
     }
@@ -106,6 +110,16 @@ std::string_view TrimText(std::string_view text) {
         text.remove_suffix(1);
     }
     return text;
+}
+
+}  // namespace
+
+std::string_view TrimText(std::string_view text) {
+    return Trimmed(text);
+}
+
+std::u16string_view TrimText(std::u16string_view text) {
+    return Trimmed(text);
 }
 
 }  // namespace vombra

@@ -17,7 +17,9 @@ std::u16string AnsiToUtf16(std::string_view text);
 // Characters that the code page cannot hold become '?'.
 std::string Utf16ToAnsi(std::u16string_view text);
 
-// Without the leading and trailing bytes of code 32 (space) or less.
+// Without the leading and trailing characters of code 32 (space) or less: control characters,
+// line breaks and spaces. TrimText(" \t a b\r\n") == "a b".
 std::string_view TrimText(std::string_view text);
+std::u16string_view TrimText(std::u16string_view text);
 
 }  // namespace vombra

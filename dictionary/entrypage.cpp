@@ -50,4 +50,14 @@ void BoldHeadword(std::string& entry, std::string_view currentHeadword) {
     entry.insert(0, "<B>");
 }
 
+std::string ComposeEntryPage(std::string_view header, std::string_view entry,
+                             std::string_view currentHeadword, std::string_view footer) {
+    std::string bolded(entry);
+    BoldHeadword(bolded, currentHeadword);
+    std::string page;
+    page.reserve(header.size() + bolded.size() + footer.size());
+    page.append(header).append(bolded).append(footer);
+    return page;
+}
+
 }  // namespace vombra

@@ -17,4 +17,10 @@ std::string_view PageFooterText();
 // <B> and </B>. BoldHeadword("ABC rest", "ABC") -> "<B>ABC</B> rest".
 void BoldHeadword(std::string& entry, std::string_view currentHeadword);
 
+// The page of an entry: the header, a copy of the entry after BoldHeadword, and the footer,
+// joined with nothing between them.
+// ComposeEntryPage("<h>", "ABC rest", "ABC", "<f>") -> "<h><B>ABC</B> rest<f>".
+std::string ComposeEntryPage(std::string_view header, std::string_view entry,
+                             std::string_view currentHeadword, std::string_view footer);
+
 }  // namespace vombra

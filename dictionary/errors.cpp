@@ -57,6 +57,34 @@ const char* StreamWriteError::ClassName() const {
     return "StreamWriteError";
 }
 
+ConverterMissingError::ConverterMissingError(const std::string& codePage)
+    : Error("ICU has no converter for " + codePage) {}
+
+const char* ConverterMissingError::ClassName() const {
+    return "ConverterMissingError";
+}
+
+CollationMissingError::CollationMissingError(const std::string& whose)
+    : Error("ICU has no collation for " + whose) {}
+
+const char* CollationMissingError::ClassName() const {
+    return "CollationMissingError";
+}
+
+TransliteratorMissingError::TransliteratorMissingError(const std::string& rules)
+    : Error("ICU has no transliterator " + rules) {}
+
+const char* TransliteratorMissingError::ClassName() const {
+    return "TransliteratorMissingError";
+}
+
+CollationFailedError::CollationFailedError(const std::string& icuErrorName)
+    : Error("ICU could not compare two texts (" + icuErrorName + ")") {}
+
+const char* CollationFailedError::ClassName() const {
+    return "CollationFailedError";
+}
+
 std::string SystemErrorText(int systemError) {
     std::string text = std::system_category().message(systemError);
     while (!text.empty() &&

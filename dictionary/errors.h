@@ -46,6 +46,35 @@ public:
     const char* ClassName() const override;
 };
 
+// ICU lacks a code page converter: "ICU has no converter for windows-1251".
+class ConverterMissingError : public Error {
+public:
+    explicit ConverterMissingError(const std::string& codePage);
+    const char* ClassName() const override;
+};
+
+// ICU lacks a collation: "ICU has no collation for " followed by whose it is, as in
+// "the user's locale" or "the locale \"ru\"".
+class CollationMissingError : public Error {
+public:
+    explicit CollationMissingError(const std::string& whose);
+    const char* ClassName() const override;
+};
+
+// ICU lacks a transliterator: "ICU has no transliterator " followed by its rules.
+class TransliteratorMissingError : public Error {
+public:
+    explicit TransliteratorMissingError(const std::string& rules);
+    const char* ClassName() const override;
+};
+
+// ICU failed to compare two texts: "ICU could not compare two texts (U_...)".
+class CollationFailedError : public Error {
+public:
+    explicit CollationFailedError(const std::string& icuErrorName);
+    const char* ClassName() const override;
+};
+
 // The system's text for an errno value, without the trailing spaces, line breaks, control
 // characters and full stops that system texts may end with.
 std::string SystemErrorText(int systemError);

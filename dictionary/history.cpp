@@ -6,9 +6,9 @@
 #include <unicode/locid.h>
 
 #include <memory>
-#include <stdexcept>
 
 #include "dictionary/codepage.h"
+#include "dictionary/errors.h"
 #include "dictionary/filepath.h"
 
 namespace vombra {
@@ -26,7 +26,7 @@ std::unique_ptr<icu::Collator> MakeHistoryCollator() {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
     if (U_FAILURE(status)) {
-        throw std::runtime_error("ICU has no collation for the user's locale");
+        throw CollationMissingError("the user's locale");
     }
     collator->setStrength(icu::Collator::SECONDARY);
     return collator;
@@ -38,11 +38,6 @@ const icu::Collator& HistoryCollator() {
 }
 
 }  // namespace
-
-void PlainHistoryBox::PutCaretAtEnd() {
-    selectionStart = static_cast<int>(editText.size());
-    selectionLength = 0;
-}
 
 void AddToHistory(HistoryBox& box, std::string_view currentHeadword) {
     if (box.ItemCount() == 0) {
@@ -71,10 +66,14 @@ bool SameHistoryEntry(std::string_view a, std::string_view b) {
     const UCollationResult order =
         HistoryCollator().compare(first.data(), static_cast<int32_t>(first.size()), second.data(),
                                   static_cast<int32_t>(second.size()), status);
-    return U_SUCCESS(status) && order == UCOL_EQUAL;
+    if (U_FAILURE(status)) {
+        throw CollationFailedError(u_errorName(status));
+    }
+    return order == UCOL_EQUAL;
 }
 
 void LoadOrCreateHistory(LineList& items) {
+    LineList::RemoveSaveLeftovers(kHistoryFilePath);
     struct stat status {};
     const std::string path = NativeFilePath(kHistoryFilePath);
     if (::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {

@@ -27,32 +27,17 @@ public:
     virtual void PutCaretAtEnd() = 0;
 };
 
-// A box without a window: a list, an edit text and a caret.
-class PlainHistoryBox final : public HistoryBox {
-public:
-    LineList items;
-    std::string editText;
-    int selectionStart = 0;
-    int selectionLength = 0;
-
-    int ItemCount() const override { return items.Count(); }
-    std::string Item(int index) const override { return items.Get(index); }
-    void InsertFirstItem(std::string text) override { items.Insert(0, std::move(text)); }
-    void AppendItem(std::string text) override { items.Append(std::move(text)); }
-    void DeleteItem(int index) override { items.Delete(index); }
-    void SelectFirstItem() override { editText = items.Get(0); }
-    void PutCaretAtEnd() override;
-};
-
 // Records the headword at the top of the history. An equal older item (SameHistoryEntry)
 // is removed instead of the oldest; otherwise a history that reaches 25 items loses item 24.
 void AddToHistory(HistoryBox& box, std::string_view currentHeadword);
 
 // Equal for the user's locale with case ignored: "Ёлка" and "ёЛКА" are the same entry.
+// CollationFailedError when ICU cannot compare them.
 bool SameHistoryEntry(std::string_view a, std::string_view b);
 
 // Loads the history file into items when it exists as a file; otherwise saves items (empty
-// at start) there, which creates it.
+// at start) there, which creates it. First removes the temporary files of saves that a
+// crash cut short (LineList::RemoveSaveLeftovers); the history itself is never touched by it.
 void LoadOrCreateHistory(LineList& items);
 void SaveHistory(const LineList& items);
 

@@ -39,6 +39,13 @@ public:
     // old file as it was. FileCreateError or StreamWriteError, both naming the target.
     void SaveToFile(const std::string& path) const;
 
+    // Removes what saves of the file at path left behind when their process died before
+    // the rename: regular files beside it named like it plus "." and six letters or digits
+    // ("history.trv.a1B2c3", the form of every save so far). A temporary file that a running
+    // save still holds, a folder, a link, the file itself and any other name stay. Nothing
+    // is raised: a leftover that cannot be removed waits for the next time.
+    static void RemoveSaveLeftovers(const std::string& path);
+
     static LineList FromText(std::string_view bytes);
     std::string ToText() const;
 

@@ -3,10 +3,11 @@
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyledItemDelegate>
 
 #include "dictionary/codepage.h"
 #include "dictionary/errors.h"
-#include "mainform/mainform.h"
+#include "toolkit/shownline.h"
 
 namespace vombra {
 
@@ -20,6 +21,16 @@ std::string ToAnsi(const QString& text) {
     return Utf16ToAnsi(text.toStdU16String());
 }
 
+// Draws and measures each item of the drop-down list by its shown part only.
+class ShownLineDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QString displayText(const QVariant& value, const QLocale& locale) const override {
+        return QStyledItemDelegate::displayText(ShownText(value.toString()), locale);
+    }
+};
+
 }  // namespace
 
 TComboBox::TComboBox(QWidget* parent)
@@ -28,11 +39,16 @@ TComboBox::TComboBox(QWidget* parent)
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
     setMaxVisibleItems(25);
+    // The list draws the shown part of each item, and the box's size owes nothing to the
+    // items: its layout gives it its width, and measuring every item would lay out each
+    // whole line.
+    setItemDelegate(new ShownLineDelegate(this));
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     lineEdit()->installEventFilter(this);
 }
 
 bool TComboBox::WheelNotification(const QWheelEvent& /*event*/) {
-    GiveFocus(Form1->Emb);
+    emit wheelTurned();
     return true;
 }
 

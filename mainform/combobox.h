@@ -10,11 +10,12 @@ namespace vombra {
 // The search box: an editable text with the search history as its drop-down list. It never
 // inserts the typed text on Return and never completes it from the list, so the text is
 // exactly what the user typed. Its item operations keep the edit text as it is, as a
-// program change of the list should.
+// program change of the list should. Its list draws at most the first kShownLineLength
+// characters of each item; the items themselves stay whole.
 //
 // While its list is closed, Up and Down (and Return) never reach it, so they neither step
 // through the items nor run a search; a wheel turn anywhere in the window while it has the
-// focus only hands the focus to the entry pane.
+// focus goes no further than wheelTurned, which the window answers.
 class TComboBox : public QComboBox, public WheelNotificationTarget {
     Q_OBJECT
 
@@ -33,6 +34,10 @@ public:
     // Sets the edit text; runs no search.
     void SetTextBytes(const std::string& text);
     std::string TextBytes() const;
+
+signals:
+    // A wheel turn in the window while the box has the focus; the turn itself is taken.
+    void wheelTurned();
 
 protected:
     // Every key of the box and of its edit field passes here first.

@@ -93,8 +93,7 @@ void TForm1::TimerFocusWBTimer() {
     if (!InEntryPane(QCursor::pos())) {
         return;
     }
-    const QWidget* control = ActiveControl();
-    if (control && control->objectName() == "StringGrid1") {
+    if (ActiveControl() == StringGrid1) {
         GiveFocus(Emb);
     }
 }

@@ -3,8 +3,8 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScreen>
-#include <QUrl>
 
 #include "about/formabout.h"
 #include "dictionary/codepage.h"
@@ -17,6 +17,7 @@
 #include "resources/appicon.h"
 #include "toolkit/application.h"
 #include "toolkit/controls.h"
+#include "toolkit/layoutfont.h"
 
 namespace vombra {
 
@@ -33,15 +34,6 @@ namespace {
 constexpr int kLeftPanelWidth = 233;
 constexpr int kEntryPaneWidth = 525;
 constexpr QSize kSmallestOuterSize(400, 300);
-
-// The layout's fonts at their 11 pixels, with the faces of the same metrics where the
-// layout's own are missing.
-QFont FontOf(const QFont& font, const QStringList& fallbacks) {
-    QFont sized = font;
-    sized.setFamilies(QStringList{font.family()} + fallbacks);
-    sized.setPixelSize(11);
-    return sized;
-}
 
 }  // namespace
 
@@ -65,8 +57,8 @@ TForm1::TForm1(QWidget* parent)
     TimerFocusWB->SetOnTimer([this] { TimerFocusWBTimer(); });
     TimerFocusWB->SetEnabled(true);
     setWindowIcon(ApplicationIcon());
-    setFont(FontOf(font(), {"Liberation Sans", "Arial"}));
-    StringGrid1->setFont(FontOf(StringGrid1->font(), {"Liberation Sans"}));
+    setFont(LayoutFont(font()));
+    StringGrid1->setFont(LayoutFont(StringGrid1->font()));
     Splitter1->setSizes({kLeftPanelWidth, kEntryPaneWidth});
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
@@ -79,12 +71,11 @@ TForm1::TForm1(QWidget* parent)
             [this] { Guarded([this] { ComboBox1Change(); }); });
     connect(ComboBox1, &QComboBox::activated, this,
             [this] { Guarded([this] { ComboBox1Change(); }); });
+    connect(ComboBox1, &TComboBox::wheelTurned, this, [this] { GiveFocus(Emb); });
     connect(SpeedButtonHelp, &QToolButton::clicked, this,
             [this] { Guarded([this] { SpeedButtonHelpClick(); }); });
-    connect(qApp, &QGuiApplication::commitDataRequest, this,
-            [this] { Guarded([this] { SaveHistoryOnQuit(); }); });
-    connect(qApp, &QCoreApplication::aboutToQuit, this,
-            [this] { Guarded([this] { SaveHistoryOnQuit(); }); });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { SaveHistoryOnQuit(); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { SaveHistoryOnQuit(); });
     ComboBox1->setFocus();
 }
 
@@ -129,17 +120,12 @@ void TForm1::FormClose() {
 
 void TForm1::StringGrid1SelectCell(int /*column*/, int row, bool& /*canSelect*/) {
     CurrentHeadword = Headwords->Get(row);
-    std::string entry = Entries->Get(row);
-    BoldHeadword(entry, CurrentHeadword);
-    if (FormShown && ActiveControlName() == "StringGrid1") {
+    const std::string page =
+        ComposeEntryPage(PageHeader, Entries->Get(row), CurrentHeadword, PageFooter);
+    if (FormShown && ActiveControl(this) == StringGrid1) {
         ComboBox1->SetTextBytes("");
     }
-    ShowHtml(PageHeader + entry + PageFooter, *Emb);
-}
-
-QString TForm1::ActiveControlName() const {
-    const QWidget* control = ActiveControl(this);
-    return control ? control->objectName() : QString();
+    ShowHtml(page, *Emb);
 }
 
 void TForm1::ComboBox1Change() {
@@ -177,12 +163,18 @@ void TForm1::CentreOnScreen() {
 }
 
 // The desktop session ends or the application quits without the window being closed: the
-// history of this run is kept all the same.
+// history of this run is kept all the same. Nobody may be there to answer a box, so a failure
+// goes to the standard error stream and the quit goes on.
 void TForm1::SaveHistoryOnQuit() {
-    if (!closeHandled_ && !historyUnread_ && Headwords) {
-        closeHandled_ = true;
-        SaveHistory(ComboBox1->Items());
-    }
+    const bool interactive = Application::Interactive();
+    Application::SetInteractive(false);
+    const auto restore = qScopeGuard([interactive] { Application::SetInteractive(interactive); });
+    Guarded([this] {
+        if (!closeHandled_ && !historyUnread_ && Headwords) {
+            closeHandled_ = true;
+            SaveHistory(ComboBox1->Items());
+        }
+    });
 }
 
 void LoadDictionary() {
@@ -199,11 +191,7 @@ void LoadDictionary() {
 }
 
 void ShowHtml(const std::string& html, TWebBrowser& browser) {
-    if (!browser.HasDocument()) {
-        browser.Navigate(QUrl("about:blank"));
-    }
-    browser.WaitForDocument();
-    browser.WritePage(QString::fromStdU16String(AnsiToUtf16(html)));
+    browser.ShowPage(QString::fromStdU16String(AnsiToUtf16(html)));
 }
 
 void FinalizeMainForm() {
@@ -212,6 +200,11 @@ void FinalizeMainForm() {
     CurrentHeadword.clear();
     PageFooter.clear();
     PageHeader.clear();
+    // Back to the state of a unit that has not run, so that a window can be made again.
+    Form1 = nullptr;
+    Headwords.reset();
+    Entries.reset();
+    FormShown = false;
 }
 
 }  // namespace vombra

@@ -1,5 +1,16 @@
 #pragma once
 
+// The main window's components keep the names the form description gives them:
+//   Form1            the main window (TForm1), the unit's one instance
+//   Panel1           the left panel: the search row above the headword grid
+//   ComboBox1        the search box, whose drop-down list is the history
+//   SpeedButtonHelp  the "?" button that opens the About box
+//   StringGrid1      the headword grid, one headword a row
+//   Emb              the entry pane, the embedded browser that shows the selected entry
+//   PopupMenu1       the entry pane's context menu, holding Copy1 ("Copy" the selection)
+//   Splitter1        the bar between the left panel and the entry pane
+//   Label3           (in the About box) the link to the web site
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,8 +64,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // The component name of the window's active control; empty when there is none.
-    QString ActiveControlName() const;
     void CentreOnScreen();
     void SaveHistoryOnQuit();
 
@@ -71,6 +80,10 @@ extern std::string PageFooter;
 extern std::string CurrentHeadword;
 extern bool FormShown;
 
+// The pages that the start-up writes into the entry pane: the empty one, row 1's, then
+// row 0's (LoadDictionary).
+inline constexpr int kPagesWrittenAtStart = 3;
+
 // Loads both dictionary files, fills the grid and shows the entry of row 0.
 void LoadDictionary();
 
@@ -78,7 +91,8 @@ void LoadDictionary();
 // document yet, it loads an empty one first and waits for it, at most 30 seconds.
 void ShowHtml(const std::string& html, TWebBrowser& browser);
 
-// The unit's finalisation, after the message loop has ended.
+// The unit's finalisation, after the message loop has ended and the window is gone: every
+// variable above is back to its state before the start.
 void FinalizeMainForm();
 
 }  // namespace vombra

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QTimer>
 
 #include "dictionary/errors.h"
 
@@ -18,6 +19,8 @@ namespace {
 
 constexpr char kFullStop = '.';
 constexpr char kUnknownErrorText[] = "An unexpected error occurred";
+
+bool interactive = true;
 
 Application::ReportSink& CustomSink() {
     static Application::ReportSink sink;
@@ -31,10 +34,11 @@ QString ProgramFileName() {
     return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 }
 
-// Message boxes need a widget application; without one (a tool, or a failure before the
-// application object exists) the report goes to the standard error stream.
+// Message boxes need a widget application and someone to answer them; without (a tool, a
+// failure before the application object exists, a program that is ending on its own) the
+// report goes to the standard error stream.
 void ShowMessageBox(const QString& title, const QString& text) {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+    if (!interactive || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         std::fprintf(stderr, "%s: %s\n", qUtf8Printable(title), qUtf8Printable(text));
         return;
     }
@@ -80,10 +84,12 @@ void Application::SetReportSink(ReportSink sink) {
     CustomSink() = std::move(sink);
 }
 
-void Application::ProcessMessages() {
-    // processEvents handles what is pending when it is called, posted events included, and
-    // returns without waiting for more.
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+bool Application::Interactive() {
+    return interactive;
+}
+
+void Application::SetInteractive(bool value) {
+    interactive = value;
 }
 
 std::string ReportText(std::string_view text) {
@@ -107,6 +113,27 @@ void Guarded(const std::function<void()>& handler) noexcept {
         // The report itself failed (out of memory, a failing sink): nothing is left to show
         // it with, and it must not reach Qt.
         std::fputs("Vombra: an error could not be reported\n", stderr);
+    }
+}
+
+void GuardedWithDeferredReport(const std::function<void()>& handler) noexcept {
+    static bool reportWaiting = false;
+    try {
+        handler();
+    } catch (...) {
+        if (reportWaiting) {
+            return;
+        }
+        Guarded([error = std::current_exception()] {
+            if (QCoreApplication::instance() == nullptr) {
+                std::rethrow_exception(error);  // no event loop to wait for
+            }
+            reportWaiting = true;
+            QTimer::singleShot(0, QCoreApplication::instance(), [error] {
+                Guarded([&error] { std::rethrow_exception(error); });
+                reportWaiting = false;
+            });
+        });
     }
 }
 

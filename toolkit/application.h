@@ -10,8 +10,7 @@
 namespace vombra {
 
 // The application object's side that Vombra's handlers see: the one report routine for
-// errors, the guard through which every Qt callback runs our code, and the pumping of
-// pending events.
+// errors, and the guard through which every Qt callback runs our code.
 class Application {
 public:
     // Where reports go: by default a modal critical message box; tests read them instead.
@@ -25,8 +24,12 @@ public:
     static void ShowException(const std::exception& error);
     static void SetReportSink(ReportSink sink);  // an empty sink restores the message box
 
-    // Processes every event pending for this thread and returns when none is left.
-    static void ProcessMessages();
+    // Whether the message box may be shown (true at start). Once the program ends on its own
+    // (a termination signal, the desktop session's end, the teardown after the main loop),
+    // nobody may be there to answer a box, and a box would keep the process alive: reports
+    // then go to the standard error stream as "Title: text", and the program goes on ending.
+    static bool Interactive();
+    static void SetInteractive(bool interactive);
 };
 
 // The title that a program file of this name gives: the name up to its first dot, the first
@@ -42,6 +45,13 @@ std::string ReportText(std::string_view text);
 // ever crosses Qt's event machinery. Exceptions that are not std::exception are reported
 // with a generic text.
 void Guarded(const std::function<void()>& handler) noexcept;
+
+// Guarded for code that runs while Qt paints: a report opens a modal box, and with it an
+// event loop, which must not run in the middle of a paint. The exception is reported from
+// the event loop once the current event is done; while such a report waits or is shown, a
+// further failure is not reported again (a paint that keeps failing would otherwise queue one
+// report per paint).
+void GuardedWithDeferredReport(const std::function<void()>& handler) noexcept;
 
 // The title of the report of an error that escaped the creation of the main window.
 inline constexpr const char* kCreationErrorTitle = "Application Error";

@@ -66,10 +66,8 @@ QWidget* PopupComponent(const QMenu* menu);
 // parents (the mouse hooks still do). An answer of false lets the turn go on as usual, and so
 // does a focused control that does not implement the interface.
 //
-// The system delivers a turn as a spontaneous event; a test does the same with
-//     QSpontaneKeyEvent::setSpontaneous(&event);
-//     qApp->notify(widgetUnderThePointer, &event);
-// (a QWheelEvent sent with QApplication::sendEvent is not routed).
+// Only turns that come as the system delivers them, spontaneous and through the application,
+// are routed; a QWheelEvent sent with QApplication::sendEvent is not.
 class WheelNotificationTarget {
 public:
     virtual bool WheelNotification(const QWheelEvent& event) = 0;

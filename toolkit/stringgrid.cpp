@@ -9,14 +9,12 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "dictionary/codepage.h"
 #include "toolkit/application.h"
+#include "toolkit/shownline.h"
 
 namespace vombra {
 
 namespace {
-
-constexpr int kFrameWidth = 2;
 
 // The grid's key for a Qt key, with whether Ctrl is held; false for a key the grid leaves
 // to others (Alt and Meta combinations belong to menus and the window).
@@ -61,7 +59,7 @@ bool GridKeyFor(const QKeyEvent& event, GridKey& key, bool& control) {
 TStringGrid::TStringGrid(QWidget* parent)
     : QAbstractScrollArea(parent) {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    setLineWidth(kFrameWidth);
+    setLineWidth(GridModel::kBorderWidth);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -93,7 +91,7 @@ void TStringGrid::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     painter.fillRect(event->rect(), palette().color(QPalette::Base));
     // Decoding a text can fail only when the code page's converter is missing.
-    Guarded([this, &painter] { PaintRows(painter); });
+    GuardedWithDeferredReport([this, &painter] { PaintRows(painter); });
     if (hasFocus()) {
         PaintFocusRect(painter);
     }
@@ -116,7 +114,7 @@ void TStringGrid::PaintCell(QPainter& painter, int row, const QRect& cell) const
     painter.fillRect(cell, palette().color(current ? QPalette::Highlight : QPalette::Base));
     painter.setPen(palette().color(current ? QPalette::HighlightedText : QPalette::Text));
     painter.setClipRect(cell);
-    const QString text = QString::fromStdU16String(AnsiToUtf16(model_.Cell(row)));
+    const QString text = ShownLine(model_.Cell(row));
     painter.drawText(cell.adjusted(kTextOffset, kTextOffset, 0, 0),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
     painter.setClipping(false);

@@ -16,7 +16,8 @@ namespace vombra {
 // rows and every rule of moving through them; this widget paints the model and hands it
 // the user's keys, wheel and mouse. Rows are 24 pixels high at a pitch of 19, each painted
 // over the lower 5 pixels of the one before, inside a sunken frame of 2 pixels: at a
-// height of 441 it shows 22 whole rows. The selection handler is the model's
+// height of 441 it shows 22 whole rows; a row draws at most the first kShownLineLength
+// characters of its text. The selection handler is the model's
 // (Model().SetOnSelectCell); an exception that it raises during the user's input is
 // reported by the application and the grid stays on its row. The model's change handler
 // is the widget's own: it repaints and keeps the scroll bar in step.

@@ -3,21 +3,28 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+
+#include "toolkit/application.h"
 
 namespace vombra {
 
 namespace {
 
 int signalPipe[2] = {-1, -1};
+bool terminationRequested = false;
 
-// A signal handler may only write to a pipe; the event loop reads it.
+// A signal handler may only write to a pipe; the event loop reads it. The write must not change
+// errno for the code that the signal interrupted.
 void OnSignal(int signal) {
+    const int savedErrno = errno;
     const char byte = static_cast<char>(signal);
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[0], &byte, 1);
+    errno = savedErrno;
 }
 
 }  // namespace
@@ -31,6 +38,8 @@ void QuitOnTerminationSignals() {
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char byte = 0;
         [[maybe_unused]] const ssize_t got = ::read(signalPipe[1], &byte, 1);
+        terminationRequested = true;
+        Application::SetInteractive(false);
         QCoreApplication::quit();
     });
     struct sigaction action {};
@@ -40,6 +49,10 @@ void QuitOnTerminationSignals() {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         ::sigaction(signal, &action, nullptr);
     }
+}
+
+bool TerminationRequested() {
+    return terminationRequested;
 }
 
 }  // namespace vombra

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 
 #include <QPointer>
 #include <QString>
@@ -10,6 +11,7 @@
 #include "dictionary/errors.h"
 
 class QMenu;
+class QWebEngineProfile;
 
 namespace vombra {
 
@@ -23,14 +25,24 @@ public:
 // Prepares the web engine; called before the application object is created.
 void InitializeWebEngine();
 
-// The web browser control: a web view that has a document once its first load has finished,
-// takes whole pages written into that document, tells the text selected in it, and carries a
-// popup menu of its own (shown by whoever handles its right clicks).
+// Raises BrowserError when the web engine would refuse to start: run as root with its sandbox
+// on (neither QTWEBENGINE_DISABLE_SANDBOX set nor --no-sandbox among
+// QTWEBENGINE_CHROMIUM_FLAGS), the engine ends the process with only a line on standard error.
+// Called once the application object exists and before the first view is created.
+void CheckWebEngineCanStart();
+
+// The web browser control: a web view that shows pages of its own and nothing else. It has a
+// document once its own empty page has loaded, takes whole pages written into that document,
+// tells the text selected in it, and carries a popup menu of its own (shown by whoever handles
+// its right clicks).
 //
-// Typical use, writing a page whatever state the view is in:
-//     if (!view->HasDocument()) { view->Navigate(QUrl("about:blank")); }
-//     view->WaitForDocument();  // raises BrowserError after 30 s without a document
-//     view->WritePage(html);
+// Pages are untrusted: the view never leaves its own document (every navigation is refused),
+// no request leaves it (the view's own profile blocks every URL request), it opens no window
+// and no script dialog, and timers and animation frames that one page started are cancelled
+// before the next page is written. The pages' own inline scripts run.
+//
+// Typical use, whatever state the view is in:
+//     view->ShowPage(html);  // raises BrowserError after 30 s without a document
 class TWebBrowser : public QWebEngineView {
     Q_OBJECT
 
@@ -40,11 +52,12 @@ public:
     explicit TWebBrowser(QWidget* parent = nullptr);
     ~TWebBrowser() override;
 
-    // Whether a first load has finished, so that there is a document to write into.
+    // Whether the view's own empty page has loaded, so that there is a document to write into.
     bool HasDocument() const;
 
-    // Starts loading the address; HasDocument() becomes true when a load has finished.
-    void Navigate(const QUrl& url);
+    // Loads the view's own empty page unless there is a document or the load has started
+    // already, then waits for the document (WaitForDocument).
+    void OpenDocument(std::chrono::milliseconds limit = kDocumentWaitLimit);
 
     // Processes events until the view has a document, for at most `limit`. Raises
     // BrowserError("The entry pane did not start") when there is still none then, or when the
@@ -55,8 +68,12 @@ public:
     // writes itself (document.open, write, close): no navigation, no history entry, no size
     // limit. The page may declare only `var` and `function` at its top level, since every
     // page shares the document's script globals. Raises BrowserError without a document.
-    // The write completes asynchronously; pageWritten() follows when it has.
+    // The write completes asynchronously; pageWritten() follows when it has. A write still
+    // pending when the view is destroyed or its page process dies is dropped.
     void WritePage(const QString& html);
+
+    // OpenDocument, then WritePage: shows `html` whatever state the view is in.
+    void ShowPage(const QString& html);
 
     // The text selected in the page; the engine fills it a few milliseconds after a selection
     // is made. Empty without a document or selection.
@@ -71,11 +88,20 @@ signals:
     void pageWritten();
 
 private:
+    void LoadBlankPage();
     void OnLoadFinished(bool ok);
     void OnRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status,
                                    int exitCode);
 
     bool hasDocument_ = false;
+    bool loadingBlankPage_ = false;
+    // The last page written, shown again once a restarted page process has a document.
+    QString shownPage_;
+    bool hasShownPage_ = false;
+    // Answers to writes carry a weak copy: it expires when the document they were meant for
+    // is gone (the page process died) or the view is being destroyed.
+    std::shared_ptr<int> documentToken_;
+    QWebEngineProfile* profile_;
     QPointer<QMenu> popupMenu_;
 };
 

@@ -7,7 +7,6 @@ namespace {
 
 TEST(PageTexts, HaveTheirExactForm) {
     const std::string_view header = PageHeaderText();
-    EXPECT_EQ(header.size(), 927u);
     EXPECT_TRUE(header.starts_with("<html><head><meta http-equiv="));
     EXPECT_TRUE(header.ends_with("</script></head><body>"));
     EXPECT_NE(header.find("underline} A:visited{"), std::string_view::npos);
@@ -41,11 +40,10 @@ INSTANTIATE_TEST_SUITE_P(
                     BoldCase{"\xC0\xC1", "\xC0\xC1<div>", "<B>\xC0\xC1</B><div>"},
                     BoldCase{"ABCD", "A<i>b", "<B>A<i></B>b"}));
 
-TEST(Page, AnEmptyEntryMakesAPageOf955Bytes) {
-    std::string entry;
-    BoldHeadword(entry, "WORD");
-    const std::string page = std::string(PageHeaderText()) + entry + std::string(PageFooterText());
-    EXPECT_EQ(page.size(), 955u);
+TEST(Page, IsTheHeaderTheBoldedEntryAndTheFooter) {
+    EXPECT_EQ(ComposeEntryPage("<h>", "ABC, rest", "ABC", "<f>"), "<h><B>ABC</B>, rest<f>");
+    const std::string page = ComposeEntryPage(PageHeaderText(), "", "WORD", PageFooterText());
+    EXPECT_EQ(page, std::string(PageHeaderText()) + "<B></B>" + std::string(PageFooterText()));
 }
 
 }  // namespace

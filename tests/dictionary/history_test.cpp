@@ -1,11 +1,16 @@
 #include "dictionary/history.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <vector>
 
 #include "dictionary/errors.h"
+#include "tests/support/plainhistorybox.h"
 #include "tests/support/scratchfolder.h"
 
 namespace vombra {
@@ -160,6 +165,55 @@ TEST_F(HistoryFile, CannotBeCreatedWithoutItsFolderOrOverAFolder) {
     } catch (const FileCreateError& error) {
         EXPECT_EQ(std::string(error.what()), expected + "Is a directory");
     }
+}
+
+// Leftovers of saves cut short by a crash go at start; whatever merely looks like one, and the
+// history itself, stay.
+TEST_F(HistoryFile, LoadingRemovesOnlyTheLeftoversOfItsOwnSaves) {
+    namespace fs = std::filesystem;
+    fs::create_directories("CFiles");
+    fs::create_directories("Synonyms");
+    const std::string history = "ONE\r\ntwo\r\n";
+    folder.Write("CFiles/history.trv", history);
+    const std::vector<std::string> leftovers = {
+        "CFiles/history.trv.a1B2c3", "CFiles/history.trv.000000", "CFiles/history.trv.ZZZZZZ"};
+    for (const std::string& leftover : leftovers) {
+        folder.Write(leftover, history + "partial");
+    }
+    fs::permissions("CFiles/history.trv.000000", fs::perms::owner_read | fs::perms::owner_write);
+    const std::vector<std::string> lookalikes = {
+        "CFiles/history.trv.bak",      "CFiles/history.trv.12345",  "CFiles/history.trv.1234567",
+        "CFiles/history.trv.abc-12",   "CFiles/history.trv-abc123", "CFiles/history.trvXabc123",
+        "CFiles/History.trv.abc123",   "CFiles/other.trv.abc123",   "CFiles/xhistory.trv.abc123",
+        "Synonyms/history.trv.abc123", "history.trv.abc123"};
+    for (const std::string& lookalike : lookalikes) {
+        folder.Write(lookalike, "keep");
+    }
+    fs::create_directories("CFiles/history.trv.Dir123/inner");
+    folder.Write("outside", "keep");
+    fs::create_symlink(fs::current_path() / "outside", "CFiles/history.trv.Lnk123");
+    // A save of another running copy of the program holds its temporary file locked.
+    folder.Write("CFiles/history.trv.Run123", "being written");
+    const int running = ::open("CFiles/history.trv.Run123", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(running, 0);
+    ASSERT_EQ(::flock(running, LOCK_EX), 0);
+
+    LineList items;
+    LoadOrCreateHistory(items);
+    ::close(running);
+
+    for (const std::string& leftover : leftovers) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(leftover))) << leftover;
+    }
+    for (const std::string& lookalike : lookalikes) {
+        EXPECT_EQ(folder.Read(lookalike), "keep") << lookalike;
+    }
+    EXPECT_TRUE(fs::is_directory("CFiles/history.trv.Dir123/inner"));
+    EXPECT_TRUE(fs::is_symlink("CFiles/history.trv.Lnk123"));
+    EXPECT_EQ(folder.Read("outside"), "keep");
+    EXPECT_EQ(folder.Read("CFiles/history.trv.Run123"), "being written");
+    EXPECT_EQ(folder.Read("CFiles/history.trv"), history);
+    EXPECT_EQ(items.Count(), 2);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "dictionary/codepage.h"
 #include "mainform/entrypane.h"
 #include "tests/gui/formfixture.h"
+#include "tests/support/waiting.h"
 
 namespace vombra {
 
@@ -41,6 +42,10 @@ FormFixture::Files Dictionary() {
 class EntryPaneTest : public QObject {
     Q_OBJECT
 
+public:
+    // The web engine is prepared before QTEST_MAIN creates the application object.
+    static void initMain() { InitializeWebEngine(); }
+
 private:
     // Where the engine shows the element, in the window's coordinates.
     QPoint CentreOf(FormFixture& fixture, const QString& id) {
@@ -69,7 +74,7 @@ private:
     // Waits for the lookup that a double-click arms, or for its timer to give up.
     void WaitForTheLookup(FormFixture& fixture) {
         TTimer& timer = *fixture.Form().TimerHookMouse;
-        QTRY_VERIFY_WITH_TIMEOUT(!timer.Enabled(), 5000);
+        QVERIFY2(WaitUntil([&] { return !timer.Enabled(); }), "the lookup timer never ran");
         fixture.BodyHtml();
     }
 
@@ -192,7 +197,10 @@ private slots:
 
         form.Splitter1->setSizes({300, 458});
         form.move(form.pos() + QPoint(30, 20));
-        QTRY_COMPARE(form.frameGeometry().topLeft(), frame.topLeft() + QPoint(30, 20));
+        QVERIFY2(WaitUntil([&] {
+                     return form.frameGeometry().topLeft() == frame.topLeft() + QPoint(30, 20);
+                 }),
+                 "the window did not move");
         pane = EntryPaneRect();
         QCOMPARE(pane, QRect(frame.x() + 30 + 300 + 14, frame.y() + 20 + 40, 458, 473));
     }
@@ -210,7 +218,7 @@ private slots:
             "window.getSelection().selectAllChildren(document.getElementById('feline'))",
             [&](const QVariant&) { loop.quit(); });
         loop.exec();
-        QTRY_COMPARE(form.Emb->SelectedText(), QString("feline"));
+        QVERIFY2(WaitForSelection(*form.Emb, "feline"), "the word was never selected");
         form.Copy1->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("feline"));
     }
@@ -221,15 +229,15 @@ private slots:
         TForm1& form = fixture.Form();
         const QPoint point = CentreOf(fixture, "dog");
         QString shownActions;
-        QTimer::singleShot(200, [&] {
-            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-                for (QAction* action : menu->actions()) {
-                    shownActions += action->text();
-                }
-                menu->close();
-            }
-        });
-        QTest::mouseClick(form.windowHandle(), Qt::RightButton, {}, point);
+        QVERIFY2(HandleNextPopup(
+                     [&] { QTest::mouseClick(form.windowHandle(), Qt::RightButton, {}, point); },
+                     [&](QWidget* menu) {
+                         for (QAction* action : menu->actions()) {
+                             shownActions += action->text();
+                         }
+                         menu->close();
+                     }),
+                 "no menu came");
         QCOMPARE(shownActions, QString("Copy"));
         QCOMPARE(PopupComponent(form.PopupMenu1), static_cast<QWidget*>(form.Emb));
     }

@@ -1,27 +1,23 @@
 #pragma once
 
 #include <QApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "mainform/mainform.h"
+#include "tests/support/scratchfolder.h"
+#include "tests/support/spontaneousevent.h"
+#include "tests/support/waiting.h"
 #include "toolkit/application.h"
 #include "wbpopup/wbpopup.h"
 
 namespace vombra {
-
-// The web engine is prepared before QTEST_MAIN creates the application object.
-inline const bool kWebEnginePrepared = (InitializeWebEngine(), true);
 
 // A working folder with a dictionary and a history, and the real main window started in it.
 // The reports that the application would show are collected instead.
@@ -37,21 +33,19 @@ public:
         bool writeEntries = true;
     };
 
-    explicit FormFixture(const Files& files)
-        : previous_(QDir::currentPath()) {
-        QDir::setCurrent(folder_.path());
+    explicit FormFixture(const Files& files) {
         std::filesystem::create_directory("Synonyms");
         if (files.cfiles) {
             std::filesystem::create_directory("CFiles");
         }
         if (files.writeHeadwords) {
-            Write("Synonyms/Synonyms.ogl", files.headwords);
+            folder_.Write("Synonyms/Synonyms.ogl", files.headwords);
         }
         if (files.writeEntries) {
-            Write("Synonyms/Synonyms.uvs", files.entries);
+            folder_.Write("Synonyms/Synonyms.uvs", files.entries);
         }
         if (files.writeHistory) {
-            Write("CFiles/history.trv", files.history);
+            folder_.Write("CFiles/history.trv", files.history);
         }
         Application::SetReportSink(
             [this](const QString&, const QString& text) { reports.push_back(text); });
@@ -66,20 +60,15 @@ public:
 
     ~FormFixture() {
         delete form_;
-        Form1 = nullptr;
-        Headwords.reset();
-        Entries.reset();
-        FormShown = false;
         FinalizeMainForm();
         FinalizeWbPopup();
         Application::SetReportSink(nullptr);
-        QDir::setCurrent(previous_);
     }
 
     TForm1& Form() { return *form_; }
 
     // Shows the window and waits until the start-up's pages are in the pane.
-    void Start(int expectedPages = 3) {
+    void Start(int expectedPages = kPagesWrittenAtStart) {
         QSignalSpy written(form_->Emb, &TWebBrowser::pageWritten);
         form_->ShowMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(form_));
@@ -103,8 +92,7 @@ public:
         QWheelEvent wheel(QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), QPoint(),
                           QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false,
                           Qt::MouseEventSynthesizedBySystem);
-        QSpontaneKeyEvent::setSpontaneous(&wheel);
-        qApp->notify(target, &wheel);
+        DeliverAsTheSystem(target, wheel);
     }
 
     // The body of the page shown, as the engine has it.
@@ -121,16 +109,7 @@ public:
         return html;
     }
 
-    std::string Read(const std::string& name) const {
-        std::ifstream file(name, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << file.rdbuf();
-        return bytes.str();
-    }
-
-    static void Write(const std::string& name, const std::string& bytes) {
-        std::ofstream(name, std::ios::binary) << bytes;
-    }
+    std::string Read(const std::string& name) const { return folder_.Read(name); }
 
     std::string FullPath(const std::string& name) const {
         return std::filesystem::absolute(name).lexically_normal().string();
@@ -139,8 +118,7 @@ public:
     std::vector<QString> reports;
 
 private:
-    QString previous_;
-    QTemporaryDir folder_;
+    WorkingFolder folder_;
     TForm1* form_ = nullptr;
 };
 

@@ -1,3 +1,5 @@
+#include <signal.h>
+
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSplitter>
@@ -52,6 +54,10 @@ QString Decoded(const std::string& bytes) {
 
 class MainFormTest : public QObject {
     Q_OBJECT
+
+public:
+    // The web engine is prepared before QTEST_MAIN creates the application object.
+    static void initMain() { InitializeWebEngine(); }
 
 private slots:
     void NormalStart() {
@@ -234,17 +240,33 @@ private slots:
         QCOMPARE(fixture.Read("CFiles/history.trv"), std::string("ONE\r\nTWO\r\n"));
     }
 
+    // The engine's page process dies: once the pane has a new document, the entry shown before
+    // comes back.
+    void AKilledPageProcessBringsTheCurrentEntryBack() {
+        FormFixture fixture(Dictionary());
+        fixture.Start();
+        TStringGrid& grid = *fixture.Form().StringGrid1;
+        fixture.ExpectPage([&] {
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.RowRect(4).center());
+        });
+        const qint64 pid = fixture.Form().Emb->page()->renderProcessPid();
+        QVERIFY(pid > 0);
+        fixture.ExpectPage([&] { QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0); });
+        QVERIFY(fixture.BodyHtml().startsWith("<b>" + Decoded(kHeadwords[4]) + "</b>"));
+        QCOMPARE(fixture.reports.size(), std::size_t(1));
+    }
+
     void TheHelpButtonOpensTheAboutBox() {
         FormFixture fixture(Dictionary());
         fixture.Start();
         QString caption;
-        QTimer::singleShot(100, [&] {
-            if (QWidget* dialog = QApplication::activeModalWidget()) {
-                caption = dialog->windowTitle();
-                dialog->close();
-            }
-        });
-        QTest::mouseClick(fixture.Form().SpeedButtonHelp, Qt::LeftButton);
+        QVERIFY2(HandleNextModalDialog(
+                     [&] { QTest::mouseClick(fixture.Form().SpeedButtonHelp, Qt::LeftButton); },
+                     [&](QWidget* dialog) {
+                         caption = dialog->windowTitle();
+                         dialog->close();
+                     }),
+                 "the About box did not open");
         QCOMPARE(caption, QString("About Vombra"));
         QVERIFY(fixture.reports.empty());
     }

@@ -36,6 +36,10 @@ constexpr int kLastRow = 303;
 class SearchTest : public QObject {
     Q_OBJECT
 
+public:
+    // The web engine is prepared before QTEST_MAIN creates the application object.
+    static void initMain() { InitializeWebEngine(); }
+
 private:
     // Key presses that carry their characters, Cyrillic ones too.
     void Type(FormFixture& fixture, const QString& text) {
@@ -128,7 +132,7 @@ private slots:
         QSignalSpy written(form.Emb, &TWebBrowser::pageWritten);
         form.ComboBox1->showPopup();
         QAbstractItemView* list = form.ComboBox1->view();
-        QTRY_VERIFY(list->isVisible());
+        QVERIFY2(WaitUntil([&] { return list->isVisible(); }), "the list never opened");
         const QModelIndex second = list->model()->index(1, 0);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(second).center());
         QCOMPARE(form.ComboBox1->currentText(), QString("BA"));

@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
 # Starts the real program under Xvfb in a folder with a small dictionary, waits for its
-# window, ends it as a desktop session does (SIGTERM) and checks that it exits with 0 and
-# saved its history (rewritten with CR LF line breaks).
+# window, ends it as a desktop session does (SIGTERM) and checks that it exits with 0,
+# saved its history (rewritten with CR LF line breaks) and removed what an earlier save cut
+# short left behind. One headword is 100 MB long.
 set -euo pipefail
 binary=$1
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/Synonyms" "$work/CFiles"
-printf 'CAT\r\nDOG\r\n' >"$work/Synonyms/Synonyms.ogl"
-printf 'CAT<div>dog, feline</div>\r\nDOG<div>cat, hound</div>\r\n' >"$work/Synonyms/Synonyms.uvs"
+# Row 1 is a headword of 100 MB, which the grid shows at start.
+{ printf 'CAT\r\n'; head -c 100000000 /dev/zero | tr '\0' 'D'; printf '\r\nDOG\r\n'; } \
+    >"$work/Synonyms/Synonyms.ogl"
+printf 'CAT<div>dog, feline</div>\r\nDD<div>d</div>\r\nDOG<div>cat, hound</div>\r\n' \
+    >"$work/Synonyms/Synonyms.uvs"
 printf 'OLD\nOLDER' >"$work/CFiles/history.trv"
+# What saves cut short by a crash left behind goes at start; what merely looks like it stays.
+printf 'OLD\r\nOLDER\r\nNEW' >"$work/CFiles/history.trv.k1lL3d"
+mkdir "$work/CFiles/history.trv.f0lder"
+printf 'keep' >"$work/CFiles/history.trv.bak"
+printf 'keep' >"$work/Synonyms/history.trv.k1lL3d"
 cd "$work"
 
 status=0
@@ -43,4 +52,10 @@ if [ "$(od -An -c CFiles/history.trv | tr -s ' ')" != "$(printf 'OLD\r\nOLDER\r\
     od -c CFiles/history.trv
     exit 1
 fi
-echo "smoke test: window shown, exit code 0, history saved"
+if [ -e CFiles/history.trv.k1lL3d ] || [ ! -d CFiles/history.trv.f0lder ] ||
+    [ "$(cat CFiles/history.trv.bak)" != keep ] || [ "$(cat Synonyms/history.trv.k1lL3d)" != keep ]; then
+    echo "smoke test: the leftovers of an earlier save were not handled as they should be"
+    ls -la CFiles Synonyms
+    exit 1
+fi
+echo "smoke test: window shown, exit code 0, history saved, leftovers removed"

@@ -145,6 +145,10 @@ void LeaveStaleSocket(const QString& path) {
 class HandOverTest : public QObject {
     Q_OBJECT
 
+public:
+    // The web engine is prepared before QTEST_MAIN creates the application object.
+    static void initMain() { InitializeWebEngine(); }
+
 private slots:
     void initTestCase() {
         // A runtime folder of this test alone: other tests listen at the same time.

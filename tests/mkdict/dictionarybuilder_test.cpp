@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "dictionary/codepage.h"
-#include "tests/mkdict/scratchfolder.h"
+#include "tests/mkdict/fixturepath.h"
+#include "tests/support/occurrences.h"
 
 namespace vombra {
 namespace {
@@ -24,14 +25,6 @@ std::string EntryOf(const BuiltDictionary& dictionary, std::u16string_view headw
     }
     ADD_FAILURE() << "no headword " << Utf16ToAnsi(headword);
     return {};
-}
-
-int Occurrences(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
 }
 
 class SampleDictionary : public testing::Test {

@@ -6,19 +6,12 @@
 #include <set>
 
 #include "dictionary/codepage.h"
+#include "tests/support/occurrences.h"
 
 namespace vombra {
 namespace {
 
 using Meanings = std::vector<MeaningGroup>;
-
-int Occurrences(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
 
 class EntryComposerTest : public testing::Test {
 protected:

@@ -9,7 +9,9 @@
 
 #include "dictionary/codepage.h"
 #include "dictionary/headwords.h"
-#include "tests/mkdict/scratchfolder.h"
+#include "tests/mkdict/fixturepath.h"
+#include "tests/support/occurrences.h"
+#include "tests/support/scratchfolder.h"
 #include "tools/mkdict/dictionarywriter.h"
 
 namespace vombra {
@@ -20,14 +22,6 @@ std::string LowerCase(std::string_view ansi) {
     icu::UnicodeString unicode(text.data(), static_cast<int32_t>(text.size()));
     unicode.toLower(icu::Locale::getRoot());
     return Utf16ToAnsi(std::u16string_view(unicode.getBuffer(), unicode.length()));
-}
-
-int Occurrences(std::string_view text, std::string_view part) {
-    int count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
 }
 
 std::set<std::string> FileNamesIn(const std::string& folder) {

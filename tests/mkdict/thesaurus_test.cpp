@@ -4,7 +4,8 @@
 
 #include <filesystem>
 
-#include "tests/mkdict/scratchfolder.h"
+#include "tests/mkdict/fixturepath.h"
+#include "tests/support/scratchfolder.h"
 
 namespace vombra {
 namespace {

@@ -99,6 +99,43 @@ TEST_F(ReportSinkTest, AFailingSinkDoesNotEscapeGuarded) {
     EXPECT_NO_THROW(Guarded([] { throw Error("first"); }));
 }
 
+// A failure while Qt paints is reported from the event loop, after the paint, and a paint
+// that keeps failing meanwhile adds no second report.
+class DeferredReportTest : public ReportSinkTest {
+protected:
+    int argc = 1;
+    char programName[8] = "Vombra";
+    char* argv[2] = {programName, nullptr};
+    QCoreApplication application{argc, argv};
+};
+
+TEST_F(DeferredReportTest, IsMadeOnceTheEventLoopRuns) {
+    bool ran = false;
+    EXPECT_NO_THROW(GuardedWithDeferredReport([&ran] {
+        ran = true;
+        throw Error("Grid index out of range");
+    }));
+    EXPECT_NO_THROW(GuardedWithDeferredReport([] { throw ListIndexError(3); }));
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(texts.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(texts, std::vector<QString>{"Grid index out of range."});
+
+    // Once that report is done, the next failure is reported again.
+    GuardedWithDeferredReport([] { throw ListIndexError(4); });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(texts.back(), "List index out of bounds (4)");
+    EXPECT_EQ(texts.size(), 2u);
+}
+
+TEST_F(DeferredReportTest, RunsTheHandlerAndReportsNothingWhenItSucceeds) {
+    bool ran = false;
+    GuardedWithDeferredReport([&ran] { ran = true; });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(texts.empty());
+}
+
 // The report of an error that escapes the creation of the main window names the program file.
 class CreationErrorTest : public ReportSinkTest {
 protected:

@@ -11,12 +11,12 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "tests/support/spontaneousevent.h"
 #include "toolkit/application.h"
 #include "toolkit/mousehooks.h"
 #include "toolkit/webbrowser.h"
@@ -58,9 +58,7 @@ bool TurnWheel(QWidget* window, const QPoint& globalPosition, int delta) {
     const QPointF position = receiver->mapFromGlobal(QPointF(globalPosition));
     QWheelEvent event(position, QPointF(globalPosition), QPoint(), QPoint(0, delta), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&event);
-    qApp->notify(receiver, &event);
-    return event.isAccepted();
+    return DeliverAsTheSystem(receiver, event);
 }
 
 }  // namespace
@@ -124,8 +122,7 @@ void ControlsTest::initTestCase() {
     InstallWheelRouting(form_.get());
     form_->resize(700, 500);
     form_->show();
-    view_->Navigate(QUrl(QStringLiteral("about:blank")));
-    view_->WaitForDocument();
+    view_->OpenDocument();
     QSignalSpy written(view_, &TWebBrowser::pageWritten);
     view_->WritePage(QStringLiteral("<html><body style='height:3000px'>page</body></html>"));
     QVERIFY(written.wait());

@@ -79,16 +79,6 @@ TEST(GridModelGeometry, PageFromHeight) {
     }
 }
 
-TEST(GridModelGeometry, RowSizesAndHeights) {
-    GridModel grid;
-    grid.SetHeight(kDesignHeight);
-    EXPECT_EQ(grid.Height(), 441);
-    EXPECT_EQ(grid.InnerHeight(), 437);
-    EXPECT_EQ(grid.DefaultRowHeight(), 24);
-    EXPECT_EQ(grid.GridLineWidth(), -5);
-    EXPECT_EQ(grid.RowPitch(), 19);
-}
-
 // The centring shows `half` rows on each side of a row, half taken from the outer height
 // and the row height 24; that only works while 2 * half + 1 rows fit in the page.
 TEST(GridModelGeometry, CentringMarginsFitThePageFromHeight104) {

@@ -10,11 +10,11 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "tests/support/spontaneousevent.h"
 #include "toolkit/application.h"
 #include "toolkit/webbrowser.h"
 
@@ -336,8 +336,7 @@ void MouseHooksTest::AWheelTurnReachesTheChainOnce() {
     const QPoint centre = viewport->rect().center();
     QWheelEvent turn(QPointF(centre), QPointF(viewport->mapToGlobal(centre)), QPoint(),
                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&turn);
-    qApp->notify(viewport, &turn);
+    DeliverAsTheSystem(viewport, turn);
     QVERIFY(list.verticalScrollBar()->value() > 0);
     QCOMPARE(turns, 1);
 }
@@ -346,8 +345,7 @@ void MouseHooksTest::ClicksOnThePageReachTheChainOnce() {
     auto view = std::make_unique<TWebBrowser>();
     view->resize(300, 200);
     view->show();
-    view->Navigate(QUrl(QStringLiteral("about:blank")));
-    view->WaitForDocument();
+    view->OpenDocument();
     HookScope hooks;
     std::vector<Seen> seen;
     hooks.Install([&](MouseHookCall& call) {

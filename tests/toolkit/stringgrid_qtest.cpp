@@ -8,13 +8,16 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QLineEdit>
+#include <QPicture>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QtTest>
 
 #include "dictionary/errors.h"
+#include "tests/support/waiting.h"
 #include "toolkit/application.h"
+#include "toolkit/shownline.h"
 
 namespace vombra {
 namespace {
@@ -40,6 +43,7 @@ private slots:
 
     void rowsAreNineteenPixelsApartAndTwentyTwoFitAtTheDesignHeight();
     void paintsEachRowOverTheLowerPartOfTheOneBefore();
+    void drawsOnlyTheShownPartOfALongLine();
     void clickSelectsTheRowUnderThePointerAfterTakingTheFocus();
     void clickBelowTheLastRowOnlyTakesTheFocus();
     void keysMoveTheRowAndTheScrollBarFollows_data();
@@ -113,16 +117,7 @@ void StringGridTest::SendMouse(QEvent::Type type, int y, Qt::MouseButtons button
 
 // Runs the event loop until the grid is at the row or above it; fails if it never gets there.
 void StringGridTest::WaitForRowAtMost(int row) {
-    QEventLoop loop;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (grid_->Row() <= row) {
-            loop.quit();
-        }
-    });
-    poll.start(5);
-    QTimer::singleShot(10000, &loop, [&loop] { loop.exit(1); });
-    QCOMPARE(loop.exec(), 0);
+    QVERIFY2(WaitUntil([&] { return grid_->Row() <= row; }), "the row never came up");
 }
 
 void StringGridTest::rowsAreNineteenPixelsApartAndTwentyTwoFitAtTheDesignHeight() {
@@ -155,6 +150,23 @@ void StringGridTest::paintsEachRowOverTheLowerPartOfTheOneBefore() {
     QCOMPARE(last.pixelColor(x, 2 * kPitch + 1), highlight);
     QCOMPARE(last.pixelColor(x, 2 * kPitch + 22), highlight);
     QCOMPARE(last.pixelColor(x, 2 * kPitch + 25), base);
+}
+
+// The paint of a row records the same drawing for a line of 10 MB as for its shown part, so
+// it costs the same.
+void StringGridTest::drawsOnlyTheShownPartOfALongLine() {
+    const std::string line(10'000'000, 'W');
+    const auto drawing = [this] {
+        QPicture picture;
+        grid_->viewport()->render(&picture);
+        return QByteArray(picture.data(), picture.size());
+    };
+    grid_->SetRowCount(2);
+    grid_->SetCell(1, line.substr(0, kShownLineLength));
+    const QByteArray shown = drawing();
+    grid_->SetCell(1, line);
+    QCOMPARE(drawing(), shown);
+    QCOMPARE(grid_->Cell(1).size(), line.size());
 }
 
 void StringGridTest::clickSelectsTheRowUnderThePointerAfterTakingTheFocus() {

@@ -1,17 +1,23 @@
 #include "toolkit/webbrowser.h"
 
+#include <signal.h>
+
 #include <memory>
 #include <vector>
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 
+#include "tests/support/waiting.h"
 #include "toolkit/application.h"
 
 namespace vombra {
@@ -25,6 +31,20 @@ constexpr char kPodCat[] =
     "document.getElementById(id).style.display = 'block';return;}"
     "document.getElementById(id).style.display = 'none';}"
     "</script>";
+
+// An entry after a hostile one: it folds with the page's script function, and a timer of its
+// own marks, 100 ms after it was written, that what an earlier page left running has had time
+// to act.
+const QString kNextEntry =
+    QStringLiteral("<html><head>") + QString::fromLatin1(kPodCat) +
+    QStringLiteral(
+        "</head><body><span id='toggle' onclick=\"pod_cat('more')\">next entry</span>"
+        "<div id='more' style='display:none'>more</div><script>setTimeout(function()"
+        "{document.documentElement.setAttribute('data-settled','1');},100);</script>"
+        "</body></html>");
+
+// Run by a hostile entry when what it tried has finished, one way or the other.
+constexpr char kMarkDone[] = "document.documentElement.setAttribute('data-done','1')";
 
 QVariant Evaluate(QWebEngineView& view, const QString& script) {
     QVariant result;
@@ -56,25 +76,53 @@ private slots:
     void AWrittenPageIsRendered();
     void ANewViewHasNoDocumentAndRefusesWrites();
     void WaitingWithoutALoadEndsWithTheStartError();
-    void ATerminatedPageProcessIsReportedAndTheDocumentReloaded();
+    void HostileEntriesStayInTheirPage_data();
+    void HostileEntriesStayInTheirPage();
+    void AnUnprotectedViewWouldReachTheTestServer();
+    void AWritePendingWhenTheViewGoesIsDropped();
+    void AKilledPageProcessIsReportedAndThePageShownAgain();
     void ThePopupMenuIsTheViewsOwnAndForgottenWhenDeleted();
 
 private:
     void Write(const QString& html);
     QString BodyText();
     // The engine reports a selection a little after making it.
-    void WaitForSelection(QSignalSpy& changed, const QString& text);
+    // Polls the script expression until it is true, for at most 10 s.
+    bool ScriptConditionHolds(QWebEngineView& view, const QString& condition);
 
     std::unique_ptr<TWebBrowser> view_;
     std::vector<QString> reports_;
+    // A web server on 127.0.0.1 that counts the connections it gets, and a local picture.
+    QTcpServer server_;
+    int requests_ = 0;
+    QTemporaryDir files_;
+    // The boxes that opened (closed at once by a watcher).
+    std::vector<QString> dialogs_;
+    QTimer dialogWatcher_;
 };
 
 void WebBrowserTest::initTestCase() {
+    QVERIFY(server_.listen(QHostAddress::LocalHost, 0));
+    connect(&server_, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = server_.nextPendingConnection()) {
+            ++requests_;
+            socket->close();
+        }
+    });
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(files_.filePath(QStringLiteral("picture.png"))));
+    connect(&dialogWatcher_, &QTimer::timeout, this, [this] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            dialogs_.push_back(dialog->windowTitle());
+            dialog->close();
+        }
+    });
+    dialogWatcher_.start(20);
     view_ = std::make_unique<TWebBrowser>();
     view_->resize(400, 300);
     view_->show();
-    view_->Navigate(QUrl(QStringLiteral("about:blank")));
-    view_->WaitForDocument();
+    view_->OpenDocument();
     QVERIFY(view_->HasDocument());
 }
 
@@ -95,7 +143,7 @@ void WebBrowserTest::cleanup() {
 
 void WebBrowserTest::Write(const QString& html) {
     QSignalSpy written(view_.get(), &TWebBrowser::pageWritten);
-    view_->WritePage(html);
+    view_->ShowPage(html);
     QVERIFY(written.wait());
 }
 
@@ -104,10 +152,8 @@ QString WebBrowserTest::BodyText() {
         .toString();
 }
 
-void WebBrowserTest::WaitForSelection(QSignalSpy& changed, const QString& text) {
-    for (int wait = 0; wait < 20 && view_->SelectedText() != text; ++wait) {
-        changed.wait(250);
-    }
+bool WebBrowserTest::ScriptConditionHolds(QWebEngineView& view, const QString& condition) {
+    return WaitUntil([&] { return Evaluate(view, condition) == QVariant(true); }, 10'000);
 }
 
 void WebBrowserTest::WritingAPageReplacesTheWholeDocument() {
@@ -167,31 +213,23 @@ void WebBrowserTest::ThePagesScriptFunctionWorksAfterEachWrite() {
 void WebBrowserTest::SelectedTextIsTheSelectionOfThePage() {
     Write(QStringLiteral("<html><body><p>before <b id='word'>synonym</b> after</p></body></html>"));
     QCOMPARE(view_->SelectedText(), QString());
-    QSignalSpy changed(view_->page(), &QWebEnginePage::selectionChanged);
     Evaluate(*view_, QStringLiteral("var range = document.createRange();"
                                     "range.selectNodeContents(document.getElementById('word'));"
                                     "window.getSelection().removeAllRanges();"
                                     "window.getSelection().addRange(range);"));
-    WaitForSelection(changed, QStringLiteral("synonym"));
-    QCOMPARE(view_->SelectedText(), QStringLiteral("synonym"));
+    QVERIFY2(WaitForSelection(*view_, QStringLiteral("synonym")), "the word was never selected");
 
     Write(QStringLiteral("<html><body>other</body></html>"));
-    WaitForSelection(changed, QString());
-    QCOMPARE(view_->SelectedText(), QString());
+    QVERIFY2(WaitForSelection(*view_, QString()), "a new page kept the selection");
 }
 
 void WebBrowserTest::AWrittenPageIsRendered() {
     Write(QStringLiteral("<html><body style='margin:0;background:#00ff00'></body></html>"));
-    QImage image = view_->grab().toImage();
-    // A frame can lag behind the write by a few paints; each grab waits for the next one.
-    for (int attempt = 0; attempt < 50 && image.pixelColor(10, 10) != QColor(0, 255, 0);
-         ++attempt) {
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-        image = view_->grab().toImage();
-    }
-    QCOMPARE(image.pixelColor(10, 10), QColor(0, 255, 0));
+    // A frame can lag behind the write by a few paints.
+    QVERIFY2(WaitUntil([this] {
+                 return view_->grab().toImage().pixelColor(10, 10) == QColor(0, 255, 0);
+             }),
+             "the page was never drawn");
 }
 
 void WebBrowserTest::ANewViewHasNoDocumentAndRefusesWrites() {
@@ -218,15 +256,135 @@ void WebBrowserTest::WaitingWithoutALoadEndsWithTheStartError() {
     }
 }
 
-void WebBrowserTest::ATerminatedPageProcessIsReportedAndTheDocumentReloaded() {
-    QSignalSpy loaded(view_.get(), &QWebEngineView::loadFinished);
-    emit view_->renderProcessTerminated(QWebEnginePage::CrashedTerminationStatus, 11);
-    QVERIFY(!view_->HasDocument());
+void WebBrowserTest::HostileEntriesStayInTheirPage_data() {
+    QTest::addColumn<QString>("entry");  // %1: the test server's address; %2: a local picture's
+    QTest::addColumn<bool>("navigates");
+    QTest::addColumn<QString>("done");   // true once the entry's attempt is over
+    QTest::addColumn<QString>("check");  // must then be true
+    const QString done = QString::fromLatin1(kMarkDone);
+    QTest::newRow("meta refresh") << "<meta http-equiv='refresh' content='0;url=%1/refresh'>"
+                                  << true << "true"
+                                  << "true";
+    QTest::newRow("location.href")
+        << "<script>setTimeout(function(){location.href='%1/location';},0);</script>" << true
+        << "true"
+        << "true";
+    QTest::newRow("link clicked")
+        << "<a id='link' href='%1/link'>x</a><script>setTimeout(function(){"
+           "document.getElementById('link').click();},0);</script>"
+        << true << "true"
+        << "true";
+    QTest::newRow("remote image") << "<img src='%1/image.png'>" << false
+                                  << "document.images[0].complete"
+                                  << "true";
+    QTest::newRow("remote iframe") << "<iframe src='%1/frame'></iframe>" << false << "true"
+                                   << "true";
+    QTest::newRow("fetch") << "<script>fetch('%1/fetch').then(function(){" + done +
+                                  "},function(){" + done + "});</script>"
+                           << false << "document.documentElement.getAttribute('data-done')=='1'"
+                           << "true";
+    QTest::newRow("dialogs") << "<script>alert('a');confirm('b');prompt('c');" + done + ";</script>"
+                             << false << "document.documentElement.getAttribute('data-done')=='1'"
+                             << "true";
+    QTest::newRow("local file picture and link")
+        << "<img src='%2'><a id='link' href='%2'>x</a><script>"
+           "document.getElementById('link').click();</script>"
+        << false << "document.images[0].complete"
+        << "document.images[0].naturalWidth===0";
+    QTest::newRow("interval rewriting the page")
+        << "<script>setInterval(function(){document.body.textContent='taken over';},5);"
+           "</script>"
+        << false << "true"
+        << "true";
+    QTest::newRow("animation frames rewriting the page")
+        << "<script>(function again(){if(document.body){document.body.textContent='taken over';}"
+           "requestAnimationFrame(again);})();</script>"
+        << false << "true"
+        << "true";
+    QTest::newRow("document.write replaced")
+        << "<script>document.write=function(){};Document.prototype.write=function(){};"
+           "document.open=function(){};Document.prototype.open=function(){};</script>"
+        << false << "true"
+        << "true";
+}
+
+// The entry stays a page of the view's own document: no request reaches the server, no
+// navigation leaves about:blank, no dialog opens, nothing it started acts on the next entry,
+// which shows and folds as usual.
+void WebBrowserTest::HostileEntriesStayInTheirPage() {
+    QFETCH(QString, entry);
+    QFETCH(bool, navigates);
+    QFETCH(QString, done);
+    QFETCH(QString, check);
+    const QString server = QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort());
+    const QString picture =
+        QUrl::fromLocalFile(files_.filePath(QStringLiteral("picture.png"))).toString();
+    requests_ = 0;
+    dialogs_.clear();
+
+    QSignalSpy loads(view_.get(), &QWebEngineView::loadFinished);
+    Write(QStringLiteral("<html><body>") +
+          entry.replace(QStringLiteral("%1"), server).replace(QStringLiteral("%2"), picture) +
+          QStringLiteral("</body></html>"));
+    if (navigates && loads.isEmpty()) {
+        QVERIFY(loads.wait());
+    }
+    if (navigates) {
+        QCOMPARE(loads.last().at(0), QVariant(false));
+    }
+    QVERIFY2(ScriptConditionHolds(*view_, done), qPrintable(done));
+    QCOMPARE(Evaluate(*view_, check), QVariant(true));
+
+    Write(kNextEntry);
+    QVERIFY(WaitUntil(
+        *view_, QStringLiteral("document.documentElement.getAttribute('data-settled')=='1'")));
+    QVERIFY2(BodyText().startsWith(QStringLiteral("next entrymore")), qPrintable(BodyText()));
+    QVERIFY(!BodyText().contains(QStringLiteral("taken over")));
+    Evaluate(*view_, QStringLiteral("document.getElementById('toggle').click()"));
+    QCOMPARE(Evaluate(*view_, QStringLiteral("document.getElementById('more').style.display")),
+             QVariant(QStringLiteral("block")));
+    QCOMPARE(view_->url(), QUrl(QStringLiteral("about:blank")));
+    QCOMPARE(requests_, 0);
+    QCOMPARE(dialogs_, std::vector<QString>{});
+}
+
+// The server above would see a plain view's request: its silence means something.
+void WebBrowserTest::AnUnprotectedViewWouldReachTheTestServer() {
+    requests_ = 0;
+    QWebEngineView plain;
+    QSignalSpy loaded(&plain, &QWebEngineView::loadFinished);
+    plain.setHtml(
+        QStringLiteral("<img src='http://127.0.0.1:%1/image.png'>").arg(server_.serverPort()));
     QVERIFY(loaded.wait());
+    QVERIFY(ScriptConditionHolds(plain, QStringLiteral("document.images[0].complete")));
+    QCOMPARE(requests_, 1);
+}
+
+// The engine answers a pending write when its page goes; nothing is reported then.
+void WebBrowserTest::AWritePendingWhenTheViewGoesIsDropped() {
+    auto fresh = std::make_unique<TWebBrowser>();
+    fresh->OpenDocument();
+    fresh->WritePage(QStringLiteral("<p>") + QString(1'000'000, QLatin1Char('x')) +
+                     QStringLiteral("</p>"));
+    fresh.reset();
+    QCOMPARE(reports_, std::vector<QString>{});
+}
+
+void WebBrowserTest::AKilledPageProcessIsReportedAndThePageShownAgain() {
+    Write(QStringLiteral("<html><body><p>shown before</p></body></html>"));
+    const qint64 pid = view_->page()->renderProcessPid();
+    QVERIFY(pid > 0);
+    QSignalSpy written(view_.get(), &TWebBrowser::pageWritten);
+    QSignalSpy terminated(view_.get(), &QWebEngineView::renderProcessTerminated);
+    QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    QVERIFY(written.wait(20000));
+    QCOMPARE(terminated.count(), 1);
     QVERIFY(view_->HasDocument());
+    QCOMPARE(BodyText(), QStringLiteral("shown before"));
     QCOMPARE(reports_.size(), std::size_t{1});
-    QCOMPARE(reports_[0], QStringLiteral("The entry pane stopped unexpectedly (exit code 11) and "
-                                         "was restarted."));
+    QVERIFY2(
+        reports_[0].startsWith(QStringLiteral("The entry pane stopped unexpectedly (exit code ")),
+        qPrintable(reports_[0]));
     reports_.clear();
     Write(QStringLiteral("<p>again</p>"));
     QCOMPARE(BodyText(), QStringLiteral("again"));

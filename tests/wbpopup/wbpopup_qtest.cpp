@@ -14,6 +14,7 @@
 #include <QWebEnginePage>
 #include <QWheelEvent>
 
+#include "tests/support/waiting.h"
 #include "toolkit/controls.h"
 #include "toolkit/mousehooks.h"
 #include "toolkit/webbrowser.h"
@@ -41,12 +42,31 @@ private:
 
 class DerivedBrowser : public TWebBrowser {};
 
-// Lets the engine answer whatever it was sent.
-void Settle() {
-    QEventLoop loop;
-    QTimer::singleShot(300, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+// Counts the right-button events that reach a view's own widgets, the engine's input widget
+// among them. The hook keeps them all from the view: without them the engine neither opens a
+// menu of its own nor changes the page's selection, however long one waits.
+class EngineRightButtonCounter : public QObject {
+public:
+    explicit EngineRightButtonCounter(QWidget* view) {
+        view->installEventFilter(this);
+        for (QWidget* widget : view->findChildren<QWidget*>()) {
+            widget->installEventFilter(this);
+        }
+    }
+
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+             type == QEvent::MouseButtonDblClick) &&
+            static_cast<const QMouseEvent*>(event)->button() == Qt::RightButton) {
+            ++count;
+        }
+        return false;
+    }
+};
 
 // What a menu shown by the hook looked like; the menu is closed once seen.
 struct Shown {
@@ -55,18 +75,17 @@ struct Shown {
     QWidget* component = nullptr;
 };
 
-// Watches for the next popup from inside its modal loop, and closes it, or triggers `choose`.
-void CloseNextPopup(Shown& shown, const std::function<void(QWidget*)>& choose = {}) {
-    QTimer::singleShot(0, [&shown, choose] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (menu == nullptr) {
-            return;
-        }
-        shown = {menu, menu->pos(), PopupComponent(menu)};
+// Runs the action, which may show a menu; the menu is recorded and closed, or `choose` runs
+// on it. True when a menu came.
+bool CloseNextPopup(Shown& shown, const std::function<void()>& action,
+                    const std::function<void(QWidget*)>& choose = {}) {
+    return HandleNextPopup(action, [&shown, choose](QWidget* popup) {
+        auto* menu = qobject_cast<QMenu*>(popup);
+        shown = {menu, popup->pos(), menu != nullptr ? PopupComponent(menu) : nullptr};
         if (choose) {
-            choose(menu);
+            choose(popup);
         } else {
-            menu->close();
+            popup->close();
         }
     });
 }
@@ -134,8 +153,7 @@ void WbPopupTest::initTestCase() {
     window_->resize(800, 300);
     window_->show();
     for (TWebBrowser* view : {view_, static_cast<TWebBrowser*>(derived_), plain_}) {
-        view->Navigate(QUrl(QStringLiteral("about:blank")));
-        view->WaitForDocument();
+        view->OpenDocument();
         QSignalSpy written(view, &TWebBrowser::pageWritten);
         view->WritePage(QStringLiteral("<html><body>a page to click on</body></html>"));
         QVERIFY(written.wait());
@@ -147,50 +165,51 @@ void WbPopupTest::cleanupTestCase() {
 }
 
 void WbPopupTest::ARightClickOverTheViewShowsItsOwnMenuAtThePointer() {
+    const EngineRightButtonCounter engine(view_);
     Shown shown;
     QTest::mousePress(window_->windowHandle(), Qt::RightButton, {}, InWindow(view_));
-    Settle();
     QCOMPARE(QApplication::activePopupWidget(), nullptr);  // a press shows nothing
-    CloseNextPopup(shown);
-    QTest::mouseRelease(window_->windowHandle(), Qt::RightButton, {}, InWindow(view_));
+    QVERIFY2(CloseNextPopup(shown,
+                            [this] {
+                                QTest::mouseRelease(window_->windowHandle(), Qt::RightButton, {},
+                                                    InWindow(view_));
+                            }),
+             "no menu after the release");
     QCOMPARE(shown.menu, menu_);
     QCOMPARE(shown.position, Over(view_));
     QCOMPARE(shown.component, view_);
-    Settle();
-    QCOMPARE(QApplication::activePopupWidget(), nullptr);  // and the engine's menu never comes
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    QCOMPARE(engine.count, 0);  // so the engine's own menu never comes
 }
 
 void WbPopupTest::TheMenusChoiceRunsWithTheViewAsItsComponent() {
     const QString selected = QStringLiteral("a page to click on");
-    QSignalSpy selectionChanged(view_->page(), &QWebEnginePage::selectionChanged);
     view_->page()->runJavaScript(
         QStringLiteral("var range = document.createRange();"
                        "range.selectNodeContents(document.body);"
                        "window.getSelection().removeAllRanges();"
                        "window.getSelection().addRange(range);"));
     // The engine reports a selection a little later, later still on some platforms.
-    for (int wait = 0; wait < 20 && view_->SelectedText() != selected; ++wait) {
-        selectionChanged.wait(250);
-    }
-    QCOMPARE(view_->SelectedText(), selected);
+    QVERIFY2(WaitForSelection(*view_, selected), "the page's text was never selected");
     QSignalSpy copied(copy_, &QAction::triggered);
+    const EngineRightButtonCounter engine(view_);
     Shown shown;
-    CloseNextPopup(shown, [](QWidget* menu) {
-        QTest::keyClick(menu, Qt::Key_Down);
-        QTest::keyClick(menu, Qt::Key_Return);
-    });
-    RightClick(view_);
+    QVERIFY(CloseNextPopup(
+        shown, [this] { RightClick(view_); },
+        [](QWidget* menu) {
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        }));
     QCOMPARE(shown.menu, menu_);
     QCOMPARE(copied.count(), 1);
     QCOMPARE(PopupComponent(menu_), view_);
-    Settle();
-    QCOMPARE(view_->SelectedText(), selected);  // the click never reached the page
+    QCOMPARE(engine.count, 0);  // the click never reached the page
+    QCOMPARE(view_->SelectedText(), selected);
 }
 
 void WbPopupTest::EachViewShowsItsOwnMenu() {
     Shown shown;
-    CloseNextPopup(shown);
-    RightClick(derived_);
+    QVERIFY(CloseNextPopup(shown, [this] { RightClick(derived_); }));
     QCOMPARE(shown.menu, derivedMenu_);
     QCOMPARE(shown.component, derived_);
 }
@@ -215,19 +234,20 @@ void WbPopupTest::ARightClickOverThePageWhileTheMenuIsOpenOnlyClosesIt() {
             stillOpen->close();
         }
     });
+    const EngineRightButtonCounter engine(view_);
     RightClick(view_);
-    Settle();
     QCOMPARE(QApplication::activePopupWidget(), nullptr);
     QCOMPARE(shownAt, std::vector<QPoint>{Over(view_)});
+    QCOMPARE(engine.count, 0);
 }
 
 void WbPopupTest::AViewWithoutAMenuSwallowsRightClicksAndShowsNothing() {
+    const EngineRightButtonCounter engine(plain_);
     Shown shown;
-    CloseNextPopup(shown);
-    RightClick(plain_);
-    Settle();
+    QVERIFY(!CloseNextPopup(shown, [this] { RightClick(plain_); }));
     QCOMPARE(shown.menu, nullptr);
     QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    QCOMPARE(engine.count, 0);
 }
 
 void WbPopupTest::RightClicksOverOtherControlsPassUntouched() {
@@ -318,6 +338,10 @@ void WbPopupTest::AfterFinalizationRightClicksReachTheView() {
     const QMouseEvent rightPress(QEvent::MouseButtonPress, QPointF(), QPointF(Over(view_)),
                                  Qt::RightButton, Qt::RightButton, Qt::NoModifier);
     QVERIFY(!RunMouseHooks(rightPress, nullptr));
+    // Without the hook a right click reaches the engine, where the tests above count none.
+    const EngineRightButtonCounter engine(plain_);
+    RightClick(plain_);
+    QVERIFY(engine.count > 0);
     FinalizeWbPopup();  // a second removal does nothing
     InitializeWbPopup();
     QVERIFY(RunMouseHooks(rightPress, nullptr));

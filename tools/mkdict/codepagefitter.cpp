@@ -3,6 +3,8 @@
 #include <unicode/translit.h>
 #include <unicode/uniset.h>
 
+#include <memory>
+
 #include "dictionary/codepage.h"
 #include "dictionary/errors.h"
 
@@ -13,6 +15,20 @@ namespace {
 // Accents come off first, so that letters like "é" keep their base letter; Latin-ASCII then
 // spells out what has no base letter ("æ" -> "ae", "ł" -> "l").
 constexpr const char* kTransliteration = "NFD; [:Nonspacing Mark:] Remove; NFC; Latin-ASCII";
+
+// Made once: ICU builds it from its rules, which costs far more than a copy.
+const icu::Transliterator& Transliteration() {
+    static const std::unique_ptr<icu::Transliterator> transliterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Transliterator> made(
+            icu::Transliterator::createInstance(kTransliteration, UTRANS_FORWARD, status));
+        if (U_FAILURE(status) || !made) {
+            throw TransliteratorMissingError(kTransliteration);
+        }
+        return made;
+    }();
+    return *transliterator;
+}
 
 }  // namespace
 
@@ -28,12 +44,7 @@ CodePageFitter::CodePageFitter()
             lacking.remove(unicode[0]);
         }
     }
-    UErrorCode status = U_ZERO_ERROR;
-    transliterator_.reset(
-        icu::Transliterator::createInstance(kTransliteration, UTRANS_FORWARD, status));
-    if (U_FAILURE(status) || !transliterator_) {
-        throw Error(std::string("ICU has no transliterator ") + kTransliteration);
-    }
+    transliterator_.reset(Transliteration().clone());
     auto* filter = new icu::UnicodeSet(lacking);
     filter->freeze();
     transliterator_->adoptFilter(filter);

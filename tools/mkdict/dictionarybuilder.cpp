@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "dictionary/codepage.h"
+#include "dictionary/errors.h"
 #include "tools/mkdict/codepagefitter.h"
 #include "tools/mkdict/entryhtml.h"
 
@@ -72,7 +73,7 @@ std::unique_ptr<icu::Collator> CollatorFor(const std::string& locale) {
     std::unique_ptr<icu::Collator> collator(
         icu::Collator::createInstance(icu::Locale(locale.c_str()), status));
     if (U_FAILURE(status) || !collator) {
-        throw Error("ICU has no collation for the locale \"" + locale + "\"");
+        throw CollationMissingError("the locale \"" + locale + "\"");
     }
     return collator;
 }

@@ -62,6 +62,9 @@ void ReplacePair(const PendingFile& headwords, const PendingFile& entries) {
     } catch (...) {
         if (hadHeadwords) {
             fs::rename(kept, headwords.target, error);
+            if (error) {
+                throw FileRestoreError(headwords.target.string(), kept.string(), error.value());
+            }
         } else {
             RemoveQuietly(headwords.target);
         }
@@ -78,6 +81,15 @@ FolderCreateError::FolderCreateError(const std::string& path, int systemError)
 
 const char* FolderCreateError::ClassName() const {
     return "FolderCreateError";
+}
+
+FileRestoreError::FileRestoreError(const std::string& path, const std::string& keptPath,
+                                   int systemError)
+    : Error("Cannot restore file \"" + FullPathForMessage(path) + "\" from \"" +
+            FullPathForMessage(keptPath) + "\". " + SystemErrorText(systemError)) {}
+
+const char* FileRestoreError::ClassName() const {
+    return "FileRestoreError";
 }
 
 std::uintmax_t WriteDictionaryPair(const std::string& folder, const LineList& headwords,

@@ -4,12 +4,14 @@
 #include <unicode/ucnv_cb.h>
 #include <unicode/ustring.h>
 
-#include <cerrno>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
+
+#include "dictionary/codepage.h"
+#include "dictionary/converter.h"
+#include "dictionary/wholefile.h"
 
 namespace vombra {
 
@@ -80,10 +82,6 @@ private:
     int lineNumber_ = 0;
 };
 
-struct ConverterCloser {
-    void operator()(UConverter* converter) const { ucnv_close(converter); }
-};
-
 // Turns the lines of the thesaurus' own encoding into UTF-16, refusing bytes that are not
 // text in it instead of guessing.
 class LineDecoder {
@@ -127,18 +125,8 @@ public:
 private:
     std::string encoding_;
     const std::string& fileName_;
-    std::unique_ptr<UConverter, ConverterCloser> converter_;
+    ConverterPointer converter_;
 };
-
-std::u16string_view Trimmed(std::u16string_view text) {
-    while (!text.empty() && text.front() <= u' ') {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && text.back() <= u' ') {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 bool IsBlank(std::string_view line) {
     return line.find_first_not_of(" \t") == std::string_view::npos;
@@ -151,7 +139,7 @@ MeaningGroup ParseMeaning(std::u16string_view line) {
     bool isLabel = true;
     while (start <= line.size()) {
         const std::size_t end = std::min(line.find(u'|', start), line.size());
-        const std::u16string_view field = Trimmed(line.substr(start, end - start));
+        const std::u16string_view field = TrimText(line.substr(start, end - start));
         if (isLabel) {
             meaning.label = field;
             isLabel = false;
@@ -190,10 +178,7 @@ private:
         if (line->starts_with(kUtf8ByteOrderMark)) {
             line->remove_prefix(kUtf8ByteOrderMark.size());
         }
-        const std::size_t first = line->find_first_not_of(" \t");
-        const std::size_t last = line->find_last_not_of(" \t");
-        return first == std::string_view::npos ? std::string()
-                                               : std::string(line->substr(first, last - first + 1));
+        return std::string(TrimText(*line));
     }
 
     ThesaurusEntry ParseEntry(LineDecoder& decoder, std::string_view headerLine) {
@@ -202,13 +187,13 @@ private:
         const std::size_t bar = header.rfind(u'|');
         std::size_t count = 0;
         if (bar == std::u16string::npos ||
-            !ParseCount(Trimmed(std::u16string_view(header).substr(bar + 1)), count)) {
+            !ParseCount(TrimText(std::u16string_view(header).substr(bar + 1)), count)) {
             throw ThesaurusError(
                 fileName_, headerNumber,
                 "expected an entry line \"word|count\", found " + Quoted(ToUtf8(header)));
         }
         ThesaurusEntry entry;
-        entry.headword = Trimmed(std::u16string_view(header).substr(0, bar));
+        entry.headword = TrimText(std::u16string_view(header).substr(0, bar));
         while (entry.meanings.size() < count) {
             const auto line = lines_.Next();
             if (!line) {
@@ -254,23 +239,7 @@ const char* ThesaurusError::ClassName() const {
 }
 
 Thesaurus ReadThesaurus(const std::string& path) {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
-        throw FileOpenError(path, EISDIR);
-    }
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) {
-        throw FileOpenError(path, errno);
-    }
-    const std::streamoff size = file.tellg();
-    if (size < 0) {
-        throw FileOpenError(path, ESPIPE);  // a pipe or device, not a file
-    }
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    file.seekg(0);
-    if (!file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-        throw FileOpenError(path, errno);
-    }
+    const LargeBytes bytes = ReadWholeFile(path);
     return ParseThesaurus(bytes, std::filesystem::path(path).filename().string());
 }
 

@@ -2,10 +2,9 @@
 
 #include <string>
 
-#include "tests/support/scratchfolder.h"
-
 namespace vombra {
 
+// A thesaurus of tests/fixtures/mythes.
 inline std::string FixturePath(const std::string& name) {
     return std::string(VOMBRA_MYTHES_FIXTURES) + "/" + name;
 }

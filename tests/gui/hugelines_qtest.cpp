@@ -1,0 +1,82 @@
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QtTest>
+
+#include "tests/gui/formfixture.h"
+#include "toolkit/shownline.h"
+
+namespace vombra {
+
+namespace {
+
+const std::string kHugeHeadword(100'000'000, 'B');
+const std::string kHugeHistoryItem(10'000'000, 'H');
+
+// Row 1 is a headword of 100 MB, and the history's item 1 is 10 MB long; item 2 is the part
+// of item 1 that the list shows.
+FormFixture::Files HugeLines() {
+    FormFixture::Files files;
+    files.headwords = "AAA\r\n" + kHugeHeadword + "\r\nBCD\r\nCAT\r\n";
+    files.entries = "AAA<div>a\r\nBBB<div>b\r\nBCD<div>bcd\r\nCAT<div>cat\r\n";
+    files.history = "DOG\r\n" + kHugeHistoryItem + "\r\n" +
+                    kHugeHistoryItem.substr(0, kShownLineLength) + "\r\n";
+    files.writeHistory = true;
+    return files;
+}
+
+}  // namespace
+
+// Lines far longer than any control: the window starts, searches, opens its list and closes
+// as with short ones, draws only the lines' beginnings and keeps the lines whole.
+class HugeLinesTest : public QObject {
+    Q_OBJECT
+
+public:
+    // The web engine is prepared before QTEST_MAIN creates the application object.
+    static void initMain() { InitializeWebEngine(); }
+
+private:
+    void Type(FormFixture& fixture, const QString& text) {
+        QLineEdit* edit = fixture.Form().ComboBox1->lineEdit();
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+
+private slots:
+    void TheWindowWorksWithHugeLinesAndKeepsThemWhole() {
+        FormFixture fixture(HugeLines());
+        fixture.Start();
+        TForm1& form = fixture.Form();
+        QCOMPARE(form.StringGrid1->Cell(1).size(), kHugeHeadword.size());
+        QVERIFY(form.ComboBox1->sizeHint().width() < form.width());
+        QVERIFY(form.ComboBox1->minimumSizeHint().width() < form.width());
+        form.StringGrid1->viewport()->repaint();
+
+        const std::vector<std::pair<QString, int>> searches = {{"bc", 2}, {"bb", 1}, {"c", 3}};
+        for (const auto& [text, row] : searches) {
+            fixture.ExpectPage([&] { Type(fixture, text); });
+            QCOMPARE(form.StringGrid1->Row(), row);
+        }
+        QCOMPARE(CurrentHeadword, std::string("CAT"));
+
+        form.ComboBox1->showPopup();
+        QAbstractItemView* list = form.ComboBox1->view();
+        QVERIFY2(WaitUntil([&] { return list->isVisible(); }), "the list never opened");
+        QCOMPARE(form.ComboBox1->count(), 3);
+        QCOMPARE(form.ComboBox1->itemText(1).size(), qsizetype(kHugeHistoryItem.size()));
+        // The huge item is measured by the part that is shown.
+        QCOMPARE(list->sizeHintForIndex(list->model()->index(1, 0)),
+                 list->sizeHintForIndex(list->model()->index(2, 0)));
+        list->viewport()->repaint();
+        form.ComboBox1->hidePopup();
+
+        form.close();
+        QVERIFY(fixture.reports.empty());
+        QCOMPARE(fixture.Read("CFiles/history.trv"), HugeLines().history);
+    }
+};
+
+}  // namespace vombra
+
+QTEST_MAIN(vombra::HugeLinesTest)
+#include "hugelines_qtest.moc"

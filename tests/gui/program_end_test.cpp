@@ -1,0 +1,262 @@
+// How the real program ends: its main routine (RunVombra, what main() runs) in a child process
+// of its own, on the display that the test runs on. A box that the program opens is written to
+// the standard error stream as "box shown: <text>" and closed, so that a regression shows
+// instead of hanging; a program that does not end in time is killed and reported.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include "mainform/mainform.h"
+#include "tests/support/scratchfolder.h"
+#include "toolkit/application.h"
+#include "vombra.h"
+
+namespace vombra {
+
+namespace {
+
+constexpr auto kEndLimit = std::chrono::seconds(90);
+constexpr int kStartUpPages = 3;
+constexpr char kHistory[] = "OLD\r\nOLDER\r\n";
+
+struct Outcome {
+    bool ended = false;
+    int exitCode = -1;  // when it exited
+    int signal = 0;     // when a signal ended it
+    std::string errors;
+};
+
+// Writes every box that opens to the standard error stream and closes it.
+void CloseAndRecordBoxes() {
+    auto* watcher = new QTimer(qApp);
+    QObject::connect(watcher, &QTimer::timeout, [] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box == nullptr) {
+            return;
+        }
+        const auto* messageBox = qobject_cast<QMessageBox*>(box);
+        std::fprintf(stderr, "box shown: %s\n",
+                     messageBox ? qUtf8Printable(messageBox->text()) : "(not a message box)");
+        box->close();
+    });
+    watcher->start(20);
+}
+
+// A working folder with a two-word dictionary and a history. DOG's entry is long, so that its
+// page takes the engine a while to write.
+class ProgramFolder : public ScratchFolder {
+public:
+    ProgramFolder() {
+        std::filesystem::create_directory(Path("Synonyms"));
+        std::filesystem::create_directory(Path("CFiles"));
+        Write("Synonyms/Synonyms.ogl", "ANT\r\nCAT\r\nDOG\r\n");
+        std::string longEntry;
+        for (int line = 0; line < 100'000; ++line) {
+            longEntry += "<p>cat, hound</p>";
+        }
+        Write("Synonyms/Synonyms.uvs",
+              "ANT<div>emmet</div>\r\nCAT<div>dog, feline</div>\r\nDOG<div>" + longEntry +
+                  "</div>\r\n");
+        Write("CFiles/history.trv", kHistory);
+    }
+};
+
+// Runs the program in `folder` in a child process: `prepare` before its main routine, and
+// `afterStart` once the window has written its start-up pages. Returns how it ended and what
+// it wrote to the standard error stream.
+Outcome RunProgram(const ProgramFolder& folder, const std::function<void(TForm1&)>& afterStart,
+                   const std::function<void()>& prepare = {}) {
+    int errors[2];
+    if (::pipe(errors) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(errors[0]);
+        ::dup2(errors[1], STDERR_FILENO);
+        if (::chdir(folder.Path().c_str()) != 0) {
+            ::_exit(120);
+        }
+        if (prepare) {
+            prepare();
+        }
+        char name[] = "Vombra";
+        char* argv[] = {name, nullptr};
+        int argc = 1;
+        std::exit(RunVombra(argc, argv, [&afterStart](TForm1& form) {
+            CloseAndRecordBoxes();
+            auto* pages = new int(0);
+            QObject::connect(
+                form.Emb, &TWebBrowser::pageWritten, &form, [&form, &afterStart, pages] {
+                    if (++*pages == kStartUpPages) {
+                        QTimer::singleShot(0, &form, [&form, &afterStart] { afterStart(form); });
+                    }
+                });
+        }));
+    }
+    ::close(errors[1]);
+    ::fcntl(errors[0], F_SETFL, O_NONBLOCK);
+    Outcome outcome;
+    const auto deadline = std::chrono::steady_clock::now() + kEndLimit;
+    auto drain = [&] {
+        char buffer[4096];
+        ssize_t got = 0;
+        while ((got = ::read(errors[0], buffer, sizeof buffer)) > 0) {
+            outcome.errors.append(buffer, static_cast<std::size_t>(got));
+        }
+    };
+    int status = 0;
+    while (!outcome.ended && std::chrono::steady_clock::now() < deadline) {
+        drain();
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            outcome.ended = true;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    if (!outcome.ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    drain();
+    ::close(errors[0]);
+    if (outcome.ended && WIFEXITED(status)) {
+        outcome.exitCode = WEXITSTATUS(status);
+    } else if (outcome.ended && WIFSIGNALED(status)) {
+        outcome.signal = WTERMSIG(status);
+    }
+    return outcome;
+}
+
+// What the program puts before the reports it writes to the standard error stream: the title
+// that the program file's name gives.
+std::string ReportPrefix() {
+    const QString name =
+        QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").filename());
+    return TitleFromFileName(name).toStdString() + ": ";
+}
+
+// "d" in the search box selects DOG, whose page write is still pending when `end` runs.
+void TypeThenEnd(TForm1& form, bool bySignal) {
+    QTest::keyClick(form.ComboBox1->lineEdit(), Qt::Key_D);
+    if (bySignal) {
+        ::kill(::getpid(), SIGTERM);
+    } else {
+        form.close();
+    }
+}
+
+}  // namespace
+
+// A page write still pending when the window goes away is dropped: no box, no report, exit 0.
+TEST(ProgramEnd, CloseOrTerminationRightAfterAKeyEndsCleanly) {
+    for (int run = 0; run < 20; ++run) {
+        const bool bySignal = run % 2 == 1;
+        ProgramFolder folder;
+        const Outcome outcome =
+            RunProgram(folder, [bySignal](TForm1& form) { TypeThenEnd(form, bySignal); });
+        const std::string what = std::string(bySignal ? "SIGTERM" : "close") + ", run " +
+                                 std::to_string(run) + "; standard error:\n" + outcome.errors;
+        ASSERT_TRUE(outcome.ended) << "did not end in time, " << what;
+        ASSERT_EQ(outcome.signal, 0) << what;
+        ASSERT_EQ(outcome.exitCode, 0) << what;
+        ASSERT_EQ(outcome.errors.find("box shown"), std::string::npos) << what;
+        ASSERT_EQ(outcome.errors.find(ReportPrefix()), std::string::npos) << what;
+        ASSERT_EQ(folder.Read("CFiles/history.trv"), kHistory) << what;
+    }
+}
+
+// On a termination signal a failing save is reported on the standard error stream, the
+// program ends at once with 0, and the history on disk stays as it was.
+TEST(ProgramEnd, TerminationWithAHistoryThatCannotBeSavedEndsAtOnce) {
+    {
+        // A file where the history's folder should be: the text names the history file.
+        ProgramFolder folder;
+        const Outcome outcome = RunProgram(folder, [&folder](TForm1&) {
+            std::filesystem::rename(folder.Path("CFiles"), folder.Path("CFiles.moved"));
+            folder.Write("CFiles", "");
+            ::kill(::getpid(), SIGTERM);
+        });
+        ASSERT_TRUE(outcome.ended) << outcome.errors;
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+        EXPECT_NE(outcome.errors.find(ReportPrefix() + "Cannot create file \"" +
+                                      folder.Path("CFiles/history.trv") + "\". Not a directory.\n"),
+                  std::string::npos)
+            << outcome.errors;
+        EXPECT_EQ(outcome.errors.find("box shown"), std::string::npos) << outcome.errors;
+        EXPECT_EQ(folder.Read("CFiles.moved/history.trv"), kHistory);
+    }
+    {
+        // A disk that fills up during the save (a file size limit, as in the core's tests).
+        ProgramFolder folder;
+        const Outcome outcome = RunProgram(folder, [](TForm1& form) {
+            form.ComboBox1->InsertItemBytes(0, "NEWER THAN THE OTHERS");
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 8;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            ::kill(::getpid(), SIGTERM);
+        });
+        ASSERT_TRUE(outcome.ended) << outcome.errors;
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+        EXPECT_NE(outcome.errors.find(ReportPrefix() + "Stream write error.\n"), std::string::npos)
+            << outcome.errors;
+        EXPECT_EQ(outcome.errors.find("box shown"), std::string::npos) << outcome.errors;
+        EXPECT_EQ(folder.Read("CFiles/history.trv"), kHistory);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path("CFiles")),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << "a temporary file was left";
+    }
+}
+
+// The engine refuses to run as root with its sandbox on: the program says so in its own
+// report of a failed start, names the switch, and ends with 1.
+TEST(ProgramEnd, RootWithoutTheSandboxSwitchGetsTheApplicationErrorReport) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root meets the engine's refusal";
+    }
+    ProgramFolder folder;
+    const Outcome outcome = RunProgram(
+        folder, [](TForm1& form) { form.close(); },
+        [] {
+            ::unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+            ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
+            Application::SetReportSink([](const QString& title, const QString& text) {
+                std::fprintf(stderr, "report: %s: %s\n", qUtf8Printable(title),
+                             qUtf8Printable(text));
+            });
+        });
+    ASSERT_TRUE(outcome.ended) << outcome.errors;
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.errors;
+    const std::regex report(
+        "report: Application Error: Exception BrowserError in module \\S+ at [0-9A-F]{16}\\.\n"
+        "The entry pane's web engine refuses to run as root with its sandbox on\\. Run Vombra "
+        "as an ordinary user, or start it as root through the vombra launcher or with "
+        "QTWEBENGINE_DISABLE_SANDBOX=1 set\\.\n");
+    EXPECT_TRUE(std::regex_search(outcome.errors, report)) << outcome.errors;
+}
+
+}  // namespace vombra

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Makes the Debian package from the build with CPack and checks it: Debian's file name, the
+# control fields (Depends computed from the libraries), the file list, lintian without errors.
+# Unpacks it into UNPACKED_FOLDER for the tests that run it.
+#   deb_package_test.sh BUILD_DIRECTORY UNPACKED_FOLDER
+set -uo pipefail
+build=$1
+unpacked=$2
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+rm -rf "$unpacked"
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+if ! cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1; then
+    cat "$work/cpack.log"
+    exit 1
+fi
+architecture=$(dpkg --print-architecture)
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+package="$work/vombra_${version}_${architecture}.deb"
+if [ ! -f "$package" ]; then
+    echo "FAIL: no ${package##*/}; CPack wrote:"
+    ls "$work"
+    exit 1
+fi
+echo "package: ${package##*/}, $(stat -c %s "$package") bytes"
+
+field() {
+    dpkg-deb --field "$package" "$1"
+}
+[ "$(field Package)" = vombra ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
+[ "$(field Architecture)" = "$architecture" ] || fail "Architecture: $(field Architecture)"
+[ "$(field Section)" = text ] || fail "Section: $(field Section)"
+depends=$(field Depends)
+for library in libqt6webenginewidgets6 libqt6webenginecore6-bin libqt6widgets6 libicu libstdc++6 \
+    libc6; do
+    grep -q "$library[^,]* (>= " <<<"$depends" || fail "Depends lacks a versioned $library: $depends"
+done
+description=$(field Description)
+[ "$(head -n 1 <<<"$description")" = "dictionary of synonyms" ] ||
+    fail "short description: $(head -n 1 <<<"$description")"
+[ "$(wc -l <<<"$description")" -ge 5 ] || fail "no long description: $description"
+
+listing=$(dpkg-deb --contents "$package")
+for path in ./usr/bin/vombra ./usr/bin/vombra-mkdict ./usr/libexec/vombra/Vombra \
+    ./usr/share/applications/example.vombra.Vombra.desktop \
+    ./usr/share/metainfo/example.vombra.Vombra.metainfo.xml \
+    ./usr/share/icons/hicolor/48x48/apps/example.vombra.Vombra.png \
+    ./usr/share/man/man1/vombra.1.gz ./usr/share/man/man1/vombra-mkdict.1.gz \
+    ./usr/share/doc/vombra/copyright ./usr/share/doc/vombra/changelog.gz \
+    ./usr/share/vombra/dictionaries/{ru,uk,bg,en}/Synonyms.{ogl,uvs}; do
+    grep -q " $path\$" <<<"$listing" || fail "the package lacks $path"
+done
+outside=$(awk '{print $6}' <<<"$listing" | grep -v '^\./usr/' | grep -vx '\./' || true)
+[ -z "$outside" ] || fail "the package installs outside /usr: $outside"
+owners=$(awk '{print $2}' <<<"$listing" | sort -u)
+[ "$owners" = "root/root" ] || fail "files owned by $owners"
+
+lintian --fail-on error --tag-display-limit 0 "$package" >"$work/lintian.log" 2>&1
+lintian_status=$?
+grep -v '^running with root privileges' "$work/lintian.log"
+[ "$lintian_status" -eq 0 ] || fail "lintian found errors (exit code $lintian_status)"
+! grep -q '^E:' "$work/lintian.log" || fail "lintian reports errors"
+
+dpkg-deb --extract "$package" "$unpacked" || fail "the package does not unpack"
+
+if [ "$failures" -ne 0 ]; then
+    echo "deb package test: $failures failures"
+    exit 1
+fi
+echo "deb package test: passed"

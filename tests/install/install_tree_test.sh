@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Installs the build into a DESTDIR under /usr and checks the tree: every file an installation
+# needs, valid desktop entry and AppStream metadata, manual pages that render without warnings,
+# and a launcher that finds the program and the dictionaries from where it lies.
+#   install_tree_test.sh BUILD_DIRECTORY APPLICATION_ID
+set -uo pipefail
+build=$1
+id=$2
+
+destination=$(mktemp -d)
+trap 'rm -rf "$destination"' EXIT
+if ! DESTDIR="$destination" cmake --install "$build" --prefix /usr >"$destination.log" 2>&1; then
+    cat "$destination.log"
+    rm -f "$destination.log"
+    exit 1
+fi
+rm -f "$destination.log"
+usr="$destination/usr"
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+expected="bin/vombra
+bin/vombra-mkdict
+libexec/vombra/Vombra
+share/applications/$id.desktop
+share/doc/vombra/changelog.gz
+share/doc/vombra/copyright
+share/icons/hicolor/128x128/apps/$id.png
+share/icons/hicolor/16x16/apps/$id.png
+share/icons/hicolor/256x256/apps/$id.png
+share/icons/hicolor/32x32/apps/$id.png
+share/icons/hicolor/48x48/apps/$id.png
+share/icons/hicolor/64x64/apps/$id.png
+share/man/man1/vombra-mkdict.1.gz
+share/man/man1/vombra.1.gz
+share/metainfo/$id.metainfo.xml
+share/vombra/dictionaries/bg/Synonyms.ogl
+share/vombra/dictionaries/bg/Synonyms.uvs
+share/vombra/dictionaries/en/Synonyms.ogl
+share/vombra/dictionaries/en/Synonyms.uvs
+share/vombra/dictionaries/ru/Synonyms.ogl
+share/vombra/dictionaries/ru/Synonyms.uvs
+share/vombra/dictionaries/uk/Synonyms.ogl
+share/vombra/dictionaries/uk/Synonyms.uvs"
+installed=$(cd "$usr" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
+[ "$installed" = "$(printf '%s\n' "$expected" | LC_ALL=C sort)" ] ||
+    fail "installed files differ from the expected ones:
+$(diff <(printf '%s\n' "$expected" | LC_ALL=C sort) <(printf '%s\n' "$installed"))"
+for program in bin/vombra bin/vombra-mkdict libexec/vombra/Vombra; do
+    [ -x "$usr/$program" ] || fail "$program is not executable"
+done
+for code in ru uk bg en; do
+    [ "$(wc -l <"$usr/share/vombra/dictionaries/$code/Synonyms.ogl")" -gt 10000 ] ||
+        fail "the $code dictionary has too few headwords"
+done
+
+desktop="$usr/share/applications/$id.desktop"
+output=$(desktop-file-validate "$desktop" 2>&1) && [ -z "$output" ] ||
+    fail "desktop-file-validate: $output"
+grep -qx 'Exec=vombra' "$desktop" && grep -qx 'Exec=vombra --selection' "$desktop" &&
+    grep -qx "Icon=$id" "$desktop" || fail "the desktop entry lacks its Exec or Icon lines"
+output=$(appstreamcli validate --no-net "$usr/share/metainfo/$id.metainfo.xml" 2>&1) ||
+    fail "appstreamcli validate: $output"
+for page in vombra vombra-mkdict; do
+    warnings=$(MANWIDTH=80 man --warnings -l "$usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "man $page: $warnings"
+done
+page=$(MANWIDTH=80 man -l "$usr/share/man/man1/vombra.1.gz" 2>/dev/null)
+for option in --selection --clipboard --dictionary --list-dictionaries WORD; do
+    grep -q -- "$option" <<<"$page" || fail "man vombra does not document $option"
+done
+for stanza in 'License: Expat' 'dictionaries/ru/\*' 'dictionaries/uk/\*' 'dictionaries/bg/\*' \
+    'dictionaries/en/\*' 'Copyright (c) 2026 the Vombra authors'; do
+    grep -q "$stanza" "$usr/share/doc/vombra/copyright" || fail "the copyright file lacks $stanza"
+done
+
+# The launcher works from where it lies: no display, yet it lists the installed dictionaries.
+listing=$(env -i PATH="$PATH" HOME="$destination/home" "$usr/bin/vombra" --list-dictionaries 2>&1)
+[ "$(printf '%s\n' "$listing" | awk '{print $1}' | paste -sd ' ')" = "bg en ru uk" ] ||
+    fail "the installed launcher lists: $listing"
+
+if [ "$failures" -ne 0 ]; then
+    echo "install tree test: $failures failures"
+    exit 1
+fi
+echo "install tree test: passed"

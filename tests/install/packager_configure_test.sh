@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# A packager's configuration (the preset "packager": -DBUILD_TESTING=OFF) looks for neither GoogleTest, Google
+# Benchmark nor Qt Test, and has no test or benchmark targets; the benchmarks have an option
+# of their own.
+#   packager_configure_test.sh SOURCE_DIRECTORY
+set -uo pipefail
+source=$1
+
+build=$(mktemp -d)
+trap 'rm -rf "$build"' EXIT
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+if ! (cd "$source" && cmake --preset packager -B "$build") >"$build/configure.log" 2>&1; then
+    cat "$build/configure.log"
+    exit 1
+fi
+looked_for=$(grep -E '^(GTest_DIR|GTEST_[A-Z_]*|GMOCK_[A-Z_]*|benchmark_DIR|Qt6Test_DIR)[:=]' \
+    "$build/CMakeCache.txt")
+[ -z "$looked_for" ] || fail "a packager's build looked for test tools: $looked_for"
+grep -qx 'VOMBRA_BUILD_BENCHMARKS:BOOL=OFF' "$build/CMakeCache.txt" ||
+    fail "the benchmarks are not off by default in a packager's build"
+targets=$(ninja -C "$build" -t targets all 2>/dev/null | sed 's/:.*//')
+for target in Vombra vombra-mkdict dictionaries install; do
+    grep -qx "$target" <<<"$targets" || fail "no target $target"
+done
+for target in dictionary_tests mkdict_tests core_bench startup_bench; do
+    ! grep -qx "$target" <<<"$targets" || fail "a packager's build has the target $target"
+done
+
+# Asked for, the benchmarks come without the tests.
+if cmake -S "$source" -B "$build" -DVOMBRA_BUILD_BENCHMARKS=ON >"$build/configure.log" 2>&1; then
+    targets=$(ninja -C "$build" -t targets all 2>/dev/null | sed 's/:.*//')
+    grep -qx core_bench <<<"$targets" || fail "VOMBRA_BUILD_BENCHMARKS=ON has no core_bench"
+    ! grep -qx dictionary_tests <<<"$targets" || fail "VOMBRA_BUILD_BENCHMARKS=ON brought the tests"
+else
+    cat "$build/configure.log"
+    fail "VOMBRA_BUILD_BENCHMARKS=ON does not configure"
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "packager configure test: $failures failures"
+    exit 1
+fi
+echo "packager configure test: passed"

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <functional>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include "toolkit/webbrowser.h"
+
+namespace vombra {
+
+// Waiting in tests: for a condition, never for a fixed time, and never through QTest::qWait
+// (which slows the engine's page writes down many times). Each wait is bounded, and answers
+// whether the condition came, so that the caller fails with its own message:
+//     QVERIFY2(WaitUntil([&] { return list->isVisible(); }), "the list never opened");
+
+inline constexpr int kWaitLimitMilliseconds = 10000;
+
+// Processes events in a local loop, checking the condition every few milliseconds, until it
+// holds or the limit has passed; true when it holds.
+inline bool WaitUntil(const std::function<bool()>& condition,
+                      int limitMilliseconds = kWaitLimitMilliseconds) {
+    if (condition()) {
+        return true;
+    }
+    const QDeadlineTimer deadline(limitMilliseconds);
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (condition() || deadline.hasExpired()) {
+            loop.quit();
+        }
+    });
+    poll.start();
+    loop.exec();
+    return condition();
+}
+
+// The engine reports a selection a little after it has made it: waits until the view's
+// selected text is the expected one.
+inline bool WaitForSelection(const TWebBrowser& view, const QString& expected,
+                             int limitMilliseconds = kWaitLimitMilliseconds) {
+    return WaitUntil([&] { return view.SelectedText() == expected; }, limitMilliseconds);
+}
+
+// Runs an action that opens a window with a loop of its own (a modal dialog or a popup menu)
+// and returns only once it has closed. As soon as `find` answers the window, it goes to
+// `handle`, which must close it. True when the window came within the limit; one that comes
+// later is closed all the same, so that a late window fails the test instead of hanging it.
+inline bool HandleNextWindow(const std::function<void()>& action,
+                             const std::function<QWidget*()>& find,
+                             const std::function<void(QWidget*)>& handle,
+                             int limitMilliseconds = kWaitLimitMilliseconds) {
+    const QDeadlineTimer deadline(limitMilliseconds);
+    bool inTime = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* window = find();
+        if (window == nullptr || !window->isVisible()) {
+            return;
+        }
+        poll.stop();
+        inTime = !deadline.hasExpired();
+        if (inTime) {
+            handle(window);
+        } else {
+            window->close();
+        }
+    });
+    poll.start();
+    action();
+    return inTime;
+}
+
+inline bool HandleNextModalDialog(const std::function<void()>& action,
+                                  const std::function<void(QWidget*)>& handle) {
+    return HandleNextWindow(
+        action, [] { return QApplication::activeModalWidget(); }, handle);
+}
+
+inline bool HandleNextPopup(const std::function<void()>& action,
+                            const std::function<void(QWidget*)>& handle) {
+    return HandleNextWindow(
+        action, [] { return QApplication::activePopupWidget(); }, handle);
+}
+
+}  // namespace vombra
