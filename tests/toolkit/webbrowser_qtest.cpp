@@ -336,7 +336,7 @@ void WebBrowserTest::HostileEntriesStayInTheirPage() {
     QCOMPARE(Evaluate(*view_, check), QVariant(true));
 
     Write(kNextEntry);
-    QVERIFY(WaitUntil(
+    QVERIFY(ScriptConditionHolds(
         *view_, QStringLiteral("document.documentElement.getAttribute('data-settled')=='1'")));
     QVERIFY2(BodyText().startsWith(QStringLiteral("next entrymore")), qPrintable(BodyText()));
     QVERIFY(!BodyText().contains(QStringLiteral("taken over")));
