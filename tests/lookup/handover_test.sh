@@ -68,9 +68,11 @@ expect_history() {
 # Ends a window as the desktop does and expects exit code 0.
 close_window() {
     kill -TERM "$1"
+    wait_until '! kill -0 '"$1"' 2>/dev/null || [ "$(ps -o stat= -p '"$1"')" = Z ]'
     wait "$1" || fail "the window ended with $?"
 }
 
+echo "1. a start with a word, then later starts"
 # 1. No window runs: the word is looked up after the start-up, and row 0 is not recorded.
 #    Later starts hand over and end: the selection, the clipboard, an activation, and an
 #    empty text, which is refused.
@@ -99,6 +101,7 @@ message=$("$binary" --lookup "   " 2>&1) || status=$?
 close_window "$window"
 expect_history "$first" 'CAT\r\nDOG\r\nOLD\r\n'
 
+echo "2. two starts at the same moment"
 # 2. Two starts at the same moment end with one window: one of them hands over to the other.
 second="$work/second"
 make_folder "$second"
@@ -119,6 +122,7 @@ wait_for_window
 kill -0 "$window" || fail "the window has gone"
 close_window "$window"
 
+echo "3. a start after a crash"
 # 3. A crash leaves the socket behind: the next start replaces it and takes requests.
 "$binary" >"$work/crashed.log" 2>&1 &
 crashed=$!
