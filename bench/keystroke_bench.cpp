@@ -37,11 +37,12 @@
 
 namespace {
 
+using vombra::bench::Fail;
 using vombra::bench::MonotonicNanoseconds;
 using vombra::bench::Percentile;
+using vombra::bench::WaitFor;
 
 constexpr double kMedianGoal = 1.25;
-constexpr int kWaitLimitMilliseconds = 30'000;
 constexpr int kWarmUpSamples = 10;
 // Time given to the windows before each sample, so that no repaint left over from the one
 // before (the web view's frame arriving after the probe) falls into it; plus a random part of
@@ -50,29 +51,6 @@ constexpr int kWarmUpSamples = 10;
 // wait longer than the other every time.
 constexpr int kSettleMilliseconds = 60;
 constexpr int kFrameMilliseconds = 17;
-
-[[noreturn]] void Fail(const QString& text) {
-    std::fprintf(stderr, "keystroke_bench: %s\n", qPrintable(text));
-    std::exit(1);
-}
-
-// Runs the event loop until `start` calls the function it is given, at most the wait limit.
-template <typename Start>
-void WaitFor(const char* what, Start start) {
-    QEventLoop loop;
-    bool done = false;
-    start([&] {
-        done = true;
-        loop.quit();
-    });
-    if (!done) {
-        QTimer::singleShot(kWaitLimitMilliseconds, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    if (!done) {
-        Fail(QStringLiteral("no answer in time: ") + what);
-    }
-}
 
 // Runs the event loop for a while: the windows finish what is pending.
 void Settle() {

@@ -32,36 +32,14 @@
 
 namespace {
 
+using vombra::bench::Fail;
 using vombra::bench::MonotonicNanoseconds;
 using vombra::bench::Percentile;
+using vombra::bench::WaitFor;
 
-constexpr int kWaitLimitMilliseconds = 30'000;
 constexpr int kWarmUpSamples = 3;
 constexpr int kSettleMilliseconds = 100;
 constexpr int kMadeUpHeadwords = 5000;
-
-[[noreturn]] void Fail(const QString& text) {
-    std::fprintf(stderr, "lookup_bench: %s\n", qPrintable(text));
-    std::exit(1);
-}
-
-// Runs the event loop until `start` calls the function it is given, at most the wait limit.
-template <typename Start>
-void WaitFor(const char* what, Start start) {
-    QEventLoop loop;
-    bool done = false;
-    start([&] {
-        done = true;
-        loop.quit();
-    });
-    if (!done) {
-        QTimer::singleShot(kWaitLimitMilliseconds, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    if (!done) {
-        Fail(QStringLiteral("no answer in time: ") + what);
-    }
-}
 
 void Settle() {
     QEventLoop loop;

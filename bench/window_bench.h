@@ -6,12 +6,14 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QObject>
@@ -22,6 +24,35 @@
 #include <QWidget>
 
 namespace vombra::bench {
+
+// How long a benchmark waits for any one answer of the windows before it gives up.
+inline constexpr int kAnswerLimitMilliseconds = 30'000;
+
+// Ends the benchmark: the text goes to the standard error stream after the program's name.
+[[noreturn]] inline void Fail(const QString& text) {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                 qPrintable(text));
+    std::exit(1);
+}
+
+// Runs the event loop until `start` calls the function it is given, at most the answer
+// limit; fails naming `what` when no answer has come by then.
+template <typename Start>
+void WaitFor(const char* what, Start start) {
+    QEventLoop loop;
+    bool done = false;
+    start([&] {
+        done = true;
+        loop.quit();
+    });
+    if (!done) {
+        QTimer::singleShot(kAnswerLimitMilliseconds, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (!done) {
+        Fail(QStringLiteral("no answer in time: ") + QString::fromUtf8(what));
+    }
+}
 
 // Nanoseconds on the monotonic clock, which every process of the machine shares: a driver can
 // subtract the moment it started a program from a moment that program reports.
