@@ -44,6 +44,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/percentile.h"
 #include "bench/treememory.h"
 #include "dictionary/headwords.h"
 #include "dictionary/linelist.h"
@@ -58,6 +59,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using vombra::bench::Percentile;
 using Nanoseconds = std::int64_t;
 
 constexpr double kStartGoal = 1.3;  // Vombra mapped / floor's page drawn
@@ -90,16 +92,6 @@ double Milliseconds(Nanoseconds duration) {
 [[noreturn]] void Fail(const std::string& text) {
     std::fprintf(stderr, "outside_bench: %s\n", text.c_str());
     std::exit(1);
-}
-
-double Percentile(std::vector<double> samples, double fraction) {
-    if (samples.empty()) {
-        return 0;
-    }
-    std::sort(samples.begin(), samples.end());
-    const auto rank =
-        static_cast<std::size_t>(fraction * static_cast<double>(samples.size() - 1) + 0.5);
-    return samples[std::min(rank, samples.size() - 1)];
 }
 
 double Median(const std::vector<double>& samples) {

@@ -23,6 +23,8 @@
 #include <QWebEngineView>
 #include <QWidget>
 
+#include "bench/percentile.h"
+
 namespace vombra::bench {
 
 // How long a benchmark waits for any one answer of the windows before it gives up.
@@ -144,16 +146,5 @@ protected:
 private:
     QWidget& pane_;
 };
-
-// The value at the fraction (0..1) of the sorted samples, by the nearest rank.
-inline double Percentile(std::vector<double> samples, double fraction) {
-    if (samples.empty()) {
-        return 0;
-    }
-    std::sort(samples.begin(), samples.end());
-    const auto rank =
-        static_cast<std::size_t>(fraction * static_cast<double>(samples.size() - 1) + 0.5);
-    return samples[std::min(rank, samples.size() - 1)];
-}
 
 }  // namespace vombra::bench
