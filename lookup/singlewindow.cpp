@@ -55,7 +55,7 @@ QString SelectionText(bool clipboard) {
 void BringToFront(TForm1& form, const std::string& activationToken) {
     // Qt's Wayland platform hands this variable to the compositor when the window asks to
     // be activated.
-    if (!activationToken.empty() && QGuiApplication::platformName() == "wayland") {
+    if (!activationToken.empty() && QGuiApplication::platformName() == QLatin1String("wayland")) {
         qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activationToken));
     }
     form.setWindowState(form.windowState() & ~Qt::WindowMinimized);
@@ -108,12 +108,12 @@ std::optional<int> SingleWindow::HandOver() {
         for (std::size_t i = 2; i < arguments_.size(); ++i) {
             words.append(QString::fromLocal8Bit(arguments_[i]));
         }
-        if (!TakeText(words.join(' ').toStdU16String(), "the text")) {
+        if (!TakeText(words.join(QLatin1Char(' ')).toStdU16String(), "the text")) {
             return 1;
         }
     }
     path_ = WindowServerPath();
-    lock_ = std::make_unique<QLockFile>(path_ + ".lock");
+    lock_ = std::make_unique<QLockFile>(path_ + QStringLiteral(".lock"));
     lock_->setStaleLockTime(0);
     lock_->tryLock(kLockMilliseconds);
 

@@ -40,7 +40,7 @@ constexpr QSize kSmallestOuterSize(400, 300);
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent)
     , PopupMenu1(new QMenu(this))
-    , Copy1(PopupMenu1->addAction("Copy"))
+    , Copy1(PopupMenu1->addAction(QStringLiteral("Copy")))
     , TimerHookMouse(new TTimer(this))
     , TimerFocusWB(new TTimer(this)) {
     setupUi(this);
