@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <system_error>
 
 #include "dictionary/headwords.h"
 #include "dictionary/linelist.h"
@@ -24,7 +26,10 @@ class GeneratedDictionary {
 public:
     GeneratedDictionary() {
         std::string pattern = (std::filesystem::temp_directory_path() / "vombra-bench-XXXXXX");
-        folder_ = ::mkdtemp(pattern.data());
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
+        }
+        folder_ = pattern;
         std::filesystem::create_directory(folder_ / "Synonyms");
         std::mt19937 random(42);
         std::uniform_int_distribution<int> letter(0xC0, 0xDF);  // Windows-1251 capitals

@@ -1,11 +1,11 @@
 #include "dictionary/history.h"
 
-#include <sys/stat.h>
-
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "dictionary/codepage.h"
 #include "dictionary/errors.h"
@@ -74,9 +74,12 @@ bool SameHistoryEntry(std::string_view a, std::string_view b) {
 
 void LoadOrCreateHistory(LineList& items) {
     LineList::RemoveSaveLeftovers(kHistoryFilePath);
-    struct stat status {};
-    const std::string path = NativeFilePath(kHistoryFilePath);
-    if (::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {
+    // A history that cannot even be looked at is created, which then reports why.
+    std::error_code error;
+    const std::filesystem::file_type type =
+        std::filesystem::status(NativeFilePath(kHistoryFilePath), error).type();
+    if (!error && type != std::filesystem::file_type::not_found &&
+        type != std::filesystem::file_type::directory) {
         items.LoadFromFile(kHistoryFilePath);
     } else {
         SaveHistory(items);
