@@ -140,6 +140,23 @@ void LeaveStaleSocket(const QString& path) {
     ::close(descriptor);
 }
 
+// In a forked child: turns the process into the unprivileged user "nobody", or ends it
+// with 2. Only system calls: the parent runs threads.
+void BecomeAnotherUser() {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+        ::_exit(2);
+    }
+}
+
+// The address of the local socket at `path`.
+sockaddr_un SocketAddress(const QByteArray& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(),
+                std::min(static_cast<std::size_t>(path.size()), sizeof address.sun_path - 1));
+    return address;
+}
+
 }  // namespace
 
 class HandOverTest : public QObject {
@@ -296,12 +313,8 @@ private slots:
         const pid_t child = ::fork();
         if (child == 0) {
             // Only system calls from here: the parent runs threads.
-            if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
-                ::_exit(2);
-            }
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            std::memcpy(address.sun_path, path.constData(), path.size());
+            BecomeAnotherUser();
+            const sockaddr_un address = SocketAddress(path);
             const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
             if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&address),
                           sizeof address) != 0) {
@@ -343,12 +356,8 @@ private slots:
         const pid_t child = ::fork();
         if (child == 0) {
             // Only system calls from here: the parent runs threads.
-            if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
-                ::_exit(2);
-            }
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            std::memcpy(address.sun_path, path.constData(), path.size());
+            BecomeAnotherUser();
+            const sockaddr_un address = SocketAddress(path);
             const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
             if (::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) !=
                     0 ||
