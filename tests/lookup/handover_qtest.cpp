@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include <QLocalSocket>
 #include <QProcess>
 #include <QtTest>
