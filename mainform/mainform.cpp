@@ -200,7 +200,7 @@ void LoadDictionary(DictionaryFiles files) {
     // The grid reads the headwords from their list rather than holding copies of them.
     TStringGrid& grid = *Form1->StringGrid1;
     grid.SetCellSource(Headwords->Count(), [](int row) {
-        return Headwords && row < Headwords->Count() ? Headwords->Get(row) : std::string();
+        return Headwords && row < Headwords->Count() ? Headwords->At(row) : std::string_view();
     });
     // Row 0 is current already, and moving to the current row runs nothing: the detour
     // through row 1 makes the grid show row 0's entry.

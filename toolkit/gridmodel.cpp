@@ -38,11 +38,15 @@ void GridModel::SetCell(int row, std::string text) {
 }
 
 std::string GridModel::Cell(int row) const {
+    return std::string(CellView(row));
+}
+
+std::string_view GridModel::CellView(int row) const {
     if (!InRange(row)) {
         throw GridIndexError();
     }
     if (source_) {
-        return row < sourceRows_ ? source_(row) : std::string();
+        return row < sourceRows_ ? source_(row) : std::string_view();
     }
     return cells_[static_cast<std::size_t>(row)];
 }
@@ -63,7 +67,7 @@ void GridModel::CopySourceCells() {
     }
     std::vector<std::string> cells(static_cast<std::size_t>(rowCount_));
     for (int row = 0; row < sourceRows_; ++row) {
-        cells[static_cast<std::size_t>(row)] = source_(row);
+        cells[static_cast<std::size_t>(row)] = std::string(source_(row));
     }
     cells_ = std::move(cells);
     source_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dictionary/errors.h"
@@ -44,8 +45,9 @@ public:
 
     GridModel();
 
-    // Answers the text of one of the source's rows, when the grid needs it.
-    using CellSource = std::function<std::string(int row)>;
+    // Answers the text of one of the source's rows, when the grid needs it; the text stays
+    // valid while the source's rows do.
+    using CellSource = std::function<std::string_view(int row)>;
 
     // A count below 1 is taken as 1; new rows are empty. When rows go, the current and the
     // top row are pulled back into the rows that are left, without the selection handler.
@@ -56,6 +58,9 @@ public:
     // Windows-1251 bytes, kept as given. Both throw GridIndexError for a row out of range.
     void SetCell(int row, std::string text);
     std::string Cell(int row) const;
+    // The same text without a copy, valid until the grid's rows or the source change: a paint
+    // reads a line of any length without copying it.
+    std::string_view CellView(int row) const;
 
     // Shows `count` rows whose texts the source answers when they are asked for, so that a
     // long list is not copied into the grid (the headwords are read from their line list).

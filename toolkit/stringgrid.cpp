@@ -114,7 +114,7 @@ void TStringGrid::PaintCell(QPainter& painter, int row, const QRect& cell) const
     painter.fillRect(cell, palette().color(current ? QPalette::Highlight : QPalette::Base));
     painter.setPen(palette().color(current ? QPalette::HighlightedText : QPalette::Text));
     painter.setClipRect(cell);
-    const QString text = ShownLine(model_.Cell(row));
+    const QString text = ShownLine(model_.CellView(row));
     painter.drawText(cell.adjusted(kTextOffset, kTextOffset, 0, 0),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
     painter.setClipping(false);

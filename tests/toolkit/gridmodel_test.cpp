@@ -125,7 +125,9 @@ TEST(GridModelRows, CellOutOfRangeFails) {
 TEST(GridModelRows, ASourceAnswersTheTextsUntilTheRowsChange) {
     std::vector<std::string> lines{"ONE", "TWO", "THREE"};
     GridModel grid = MakeGrid(100, kDesignHeight, 90);
-    grid.SetCellSource(3, [&lines](int row) { return lines.at(static_cast<std::size_t>(row)); });
+    grid.SetCellSource(3, [&lines](int row) -> std::string_view {
+        return lines.at(static_cast<std::size_t>(row));
+    });
     EXPECT_EQ(grid.RowCount(), 3);
     EXPECT_EQ(grid.Row(), 2);
     EXPECT_EQ(grid.TopRow(), 0);
@@ -139,7 +141,8 @@ TEST(GridModelRows, ASourceAnswersTheTextsUntilTheRowsChange) {
     EXPECT_EQ(grid.Cell(1), "CHANGED");
     EXPECT_EQ(grid.Cell(2), "THREE");
 
-    grid.SetCellSource(0, [](int) -> std::string { throw std::logic_error("no rows to read"); });
+    grid.SetCellSource(0,
+                       [](int) -> std::string_view { throw std::logic_error("no rows to read"); });
     EXPECT_EQ(grid.RowCount(), 1);
     EXPECT_EQ(grid.Cell(0), "");
 }
