@@ -70,16 +70,18 @@ const char* LookupTextError::ClassName() const {
     return "LookupTextError";
 }
 
+// The double-click's own rule (LookupText) decides; only the reason for a refusal is added.
 std::string LookupBytes(std::u16string_view text, std::string_view source) {
-    const std::string bytes(TrimText(Utf16ToAnsi(text)));
-    if (bytes.empty()) {
+    const std::string bytes = Utf16ToAnsi(text);
+    if (const std::optional<std::string_view> lookup = LookupText(bytes)) {
+        return std::string(*lookup);
+    }
+    const std::string_view trimmed = TrimText(bytes);
+    if (trimmed.empty()) {
         throw LookupTextError("Nothing to look up: " + std::string(source) + " is empty");
     }
-    if (bytes.size() > kLongestLookup) {
-        throw LookupTextError("The text to look up is too long: " + std::to_string(bytes.size()) +
-                              " bytes in the code page, at most " + std::to_string(kLongestLookup));
-    }
-    return bytes;
+    throw LookupTextError("The text to look up is too long: " + std::to_string(trimmed.size()) +
+                          " bytes in the code page, at most " + std::to_string(kLongestLookup));
 }
 
 SingleWindow::SingleWindow(int argc, char** argv)
