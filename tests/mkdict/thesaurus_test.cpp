@@ -103,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"Empty", "", "line 1: the file is empty: no encoding name"},
         BadInput{"UnknownEncoding", "KLINGON-8\nab|0\n", "line 1: unknown encoding \"KLINGON-8\""},
         BadInput{"NoEncoding", "\nab|0\n", "line 1: unknown encoding \"\""},
+        BadInput{"ControlBytesInTheEncodingName", std::string("UTF-8\0\x1B[2J\nab|0\n", 16),
+                 "line 1: unknown encoding \"UTF-8\\x00\\x1B[2J\""},
         BadInput{"WideEncoding", "UTF-16\n", "line 1: unsupported encoding \"UTF-16\""},
         BadInput{"CountBeyondTheEnd", "UTF-8\nable|3\n(adj)|capable\n",
                  "line 2: the entry \"able\" promises 3 meaning lines, but the file ends after 1"},

@@ -20,16 +20,29 @@ namespace {
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kQuotedTextLimit = 60;
 
+// A file's bytes inside a message: control bytes are written as \xHH, as a NUL would end the
+// message early and other control bytes would act on the terminal that shows it.
 std::string Quoted(std::string_view text) {
-    std::string quoted = "\"";
+    std::string_view shown = text;
     if (text.size() > kQuotedTextLimit) {
         std::size_t cut = kQuotedTextLimit;
         while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
             --cut;  // not inside a UTF-8 character
         }
-        quoted.append(text.substr(0, cut)).append("...");
-    } else {
-        quoted.append(text);
+        shown = text.substr(0, cut);
+    }
+    std::string quoted = "\"";
+    for (const char byte : shown) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code < 0x20 || code == 0x7F) {
+            constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+            quoted.append("\\x").append(1, kHexDigits[code >> 4]).append(1, kHexDigits[code & 0xF]);
+        } else {
+            quoted += byte;
+        }
+    }
+    if (shown.size() < text.size()) {
+        quoted.append("...");
     }
     return quoted + "\"";
 }
@@ -91,7 +104,8 @@ public:
         , fileName_(fileName) {
         UErrorCode status = U_ZERO_ERROR;
         converter_.reset(ucnv_open(encoding_.c_str(), &status));
-        if (U_FAILURE(status) || encoding_.empty()) {
+        // ICU reads the name up to a NUL, which would open another encoding than the one named.
+        if (U_FAILURE(status) || encoding_.empty() || encoding_.find('\0') != std::string::npos) {
             throw ThesaurusError(fileName, 1, "unknown encoding " + Quoted(encoding_));
         }
         // Lines are cut at the byte LF, which only encodings of one byte per ASCII letter keep.
