@@ -10,6 +10,11 @@ namespace vombra {
 // the body but no div.
 std::string_view PageHeaderText();
 
+// The header's script, as its script element holds it, and the one function it declares,
+// which the entries' onclick handlers call with an element's id.
+std::string_view PageScriptText();
+inline constexpr std::string_view kPageScriptFunction = "pod_cat";
+
 // "</div></body> </html>": closes the div that an entry opens.
 std::string_view PageFooterText();
 

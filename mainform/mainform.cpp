@@ -47,6 +47,8 @@ TForm1::TForm1(QWidget* parent)
     PopupMenu1->setObjectName("PopupMenu1");
     Copy1->setObjectName("Copy1");
     Emb->SetPopupMenu(PopupMenu1);
+    Emb->TrustPageScript(QString::fromLatin1(PageScriptText()),
+                         QString::fromLatin1(kPageScriptFunction));
     connect(Copy1, &QAction::triggered, this, [this] { Guarded([this] { Copy1Click(); }); });
     TimerHookMouse->setObjectName("TimerHookMouse");
     TimerHookMouse->SetInterval(100);

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QMenu>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSGRendererInterface>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -35,18 +36,35 @@ constexpr char kRootWithSandboxText[] =
     "ordinary user, or start it as root through the vombra launcher or with "
     "QTWEBENGINE_DISABLE_SANDBOX=1 set";
 
-// Runs in the view's own script world, which the pages' scripts cannot reach or change. It
-// cancels the timers and animation frames that the document's scripts started since the last
-// write (both are numbered upwards from 1 in a document), so that none of them acts on the next
-// page; document.open then removes every event listener of the document and the window.
+// Runs in the view's own script world, which the pages' scripts cannot reach or change, with
+// the page, the trusted script's text and a pattern of the trusted event handlers. Before the
+// page is written it is parsed as an inert document (no script runs there) to learn whether it
+// can run a script of its own: a script element other than the trusted one, an event handler
+// other than a trusted call, a javascript: address, a frame, an embedded object or a meta
+// element that acts (such as a refresh), in the page or in its templates. Such a script can
+// leave observers, message loops, workers, callbacks and navigations behind that outlive
+// document.open, so the next page is not written into that document: the script answers false
+// and the view renews it. The mark is the document's own, in this world: a new document comes
+// without it.
 constexpr char kWriteScriptStart[] =
-    "(function(page){"
-    "var lastTimer=setTimeout(function(){},0);"
-    "for(var id=(window.timersCancelled||0)+1;id<=lastTimer;++id){clearTimeout(id);}"
-    "window.timersCancelled=lastTimer;"
-    "var lastFrame=requestAnimationFrame(function(){});"
-    "for(id=(window.framesCancelled||0)+1;id<=lastFrame;++id){cancelAnimationFrame(id);}"
-    "window.framesCancelled=lastFrame;"
+    "(function(page,trustedScript,trustedHandler){"
+    "if(document.mayRunPageScripts){return false;}"
+    "var parsed=new DOMParser().parseFromString(page,'text/html');"
+    "var roots=[parsed],mayRun=false;"
+    "while(roots.length>0&&!mayRun){"
+    "var elements=roots.pop().querySelectorAll('*');"
+    "for(var i=0;i<elements.length&&!mayRun;++i){"
+    "var element=elements[i],name=element.localName;"
+    "if(name==='template'){roots.push(element.content);}"
+    "mayRun=name==='script'?element.textContent!==trustedScript:"
+    "/^(iframe|frame|frameset|object|embed|applet|portal)$/.test(name)||"
+    "(name==='meta'&&element.hasAttribute('http-equiv')&&"
+    "element.getAttribute('http-equiv').trim().toLowerCase()!=='content-type');"
+    "for(var j=0;j<element.attributes.length&&!mayRun;++j){"
+    "var attribute=element.attributes[j];"
+    "mayRun=/^on/i.test(attribute.name)?!trustedHandler.test(attribute.value):"
+    "/javascript:/i.test(attribute.value.replace(/[\\u0000-\\u0020]/g,''));}}}"
+    "document.mayRunPageScripts=mayRun;"
     "document.open();document.write(page);document.close();return true;})(";
 
 QUrl BlankPage() {
@@ -168,6 +186,7 @@ bool TWebBrowser::HasDocument() const {
 
 void TWebBrowser::StartDocument() {
     if (!hasDocument_ && !loadingBlankPage_) {
+        blankPageAttempts_ = 0;
         LoadBlankPage();
     }
 }
@@ -206,8 +225,10 @@ void TWebBrowser::WritePage(const QString& html) {
     }
     shownPage_ = html;
     hasShownPage_ = true;
-    const QString script =
-        QString::fromLatin1(kWriteScriptStart) + ScriptStringLiteral(html) + QStringLiteral(")");
+    const QString script = QString::fromLatin1(kWriteScriptStart) + ScriptStringLiteral(html) +
+                           QLatin1Char(',') + ScriptStringLiteral(trustedScript_) +
+                           QStringLiteral(",new RegExp(") + ScriptStringLiteral(trustedHandler_) +
+                           QStringLiteral("))");
     const std::weak_ptr<int> document = documentToken_;
     page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
                           [this, document](const QVariant& result) {
@@ -215,6 +236,10 @@ void TWebBrowser::WritePage(const QString& html) {
                                   return;
                               }
                               Guarded([&] {
+                                  if (result == QVariant(false)) {
+                                      RenewDocument();  // the page is written into the new one
+                                      return;
+                                  }
                                   if (result != QVariant(true)) {
                                       throw BrowserError(kWriteFailedText);
                                   }
@@ -226,6 +251,12 @@ void TWebBrowser::WritePage(const QString& html) {
 void TWebBrowser::ShowPage(const QString& html) {
     OpenDocument();
     WritePage(html);
+}
+
+void TWebBrowser::TrustPageScript(const QString& script, const QString& function) {
+    trustedScript_ = script;
+    trustedHandler_ = QStringLiteral("^\\s*%1\\('[A-Za-z0-9_-]*'\\);?\\s*$")
+                          .arg(QRegularExpression::escape(function));
 }
 
 QString TWebBrowser::SelectedText() const {
@@ -242,13 +273,32 @@ void TWebBrowser::SetPopupMenu(QMenu* menu) {
 
 void TWebBrowser::LoadBlankPage() {
     loadingBlankPage_ = true;
+    ++blankPageAttempts_;
     load(BlankPage());
+}
+
+// The document takes no more writes: writes still pending are dropped and the page shown comes
+// back into a fresh empty document.
+void TWebBrowser::RenewDocument() {
+    hasDocument_ = false;
+    documentToken_ = std::make_shared<int>();
+    blankPageAttempts_ = 0;
+    LoadBlankPage();
 }
 
 // Only the view's own page loads (every other navigation is refused). After a restart of the
 // page process, the page shown before comes back.
 void TWebBrowser::OnLoadFinished(bool ok) {
-    if (!ok || !loadingBlankPage_) {
+    if (!loadingBlankPage_) {
+        return;
+    }
+    if (!ok) {
+        // A navigation that the view refused can end together with the load of its empty page.
+        if (blankPageAttempts_ < kBlankPageAttempts) {
+            LoadBlankPage();
+        } else {
+            loadingBlankPage_ = false;
+        }
         return;
     }
     loadingBlankPage_ = false;
@@ -266,9 +316,7 @@ void TWebBrowser::OnRenderProcessTerminated(QWebEnginePage::RenderProcessTermina
     if (status == QWebEnginePage::NormalTerminationStatus) {
         return;
     }
-    hasDocument_ = false;
-    documentToken_ = std::make_shared<int>();
-    LoadBlankPage();
+    RenewDocument();
     const std::string text = "The entry pane stopped unexpectedly (exit code " +
                              std::to_string(exitCode) + ") and was restarted";
     QTimer::singleShot(0, this, [text] { Application::ShowException(BrowserError(text)); });

@@ -41,9 +41,10 @@ void StartWebEngine();
 // its right clicks).
 //
 // Pages are untrusted: the view never leaves its own document (every navigation is refused),
-// no request leaves it (the view's own profile blocks every URL request), it opens no window
-// and no script dialog, and timers and animation frames that one page started are cancelled
-// before the next page is written. The pages' own inline scripts run.
+// no request leaves it (the view's own profile blocks every URL request), and it opens no window
+// and no script dialog. The pages' own inline scripts run; a page that could run any script but
+// the trusted one (TrustPageScript) is followed by a fresh document, so that nothing it left
+// running acts on the next page.
 //
 // Typical use, whatever state the view is in:
 //     view->ShowPage(html);  // raises BrowserError after 30 s without a document
@@ -82,6 +83,11 @@ public:
     // OpenDocument, then WritePage: shows `html` whatever state the view is in.
     void ShowPage(const QString& html);
 
+    // Pages may carry `script` (the text of a script element) and event handlers that call
+    // `function` with one quoted name of letters, digits, '_' and '-': such pages share one
+    // document.
+    void TrustPageScript(const QString& script, const QString& function);
+
     // The text selected in the page; the engine fills it a few milliseconds after a selection
     // is made. Empty without a document or selection.
     QString SelectedText() const;
@@ -96,15 +102,21 @@ signals:
 
 private:
     void LoadBlankPage();
+    void RenewDocument();
     void OnLoadFinished(bool ok);
     void OnRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status,
                                    int exitCode);
 
     bool hasDocument_ = false;
     bool loadingBlankPage_ = false;
+    static constexpr int kBlankPageAttempts = 3;
+    int blankPageAttempts_ = 0;
     // The last page written, shown again once a restarted page process has a document.
     QString shownPage_;
     bool hasShownPage_ = false;
+    QString trustedScript_;
+    // A pattern (JavaScript's) of the trusted event handlers; none without a trusted script.
+    QString trustedHandler_ = QStringLiteral("(?!)");
     // Answers to writes carry a weak copy: it expires when the document they were meant for
     // is gone (the page process died) or the view is being destroyed.
     std::shared_ptr<int> documentToken_;

@@ -95,18 +95,22 @@ public:
         DeliverAsTheSystem(target, wheel);
     }
 
-    // The body of the page shown, as the engine has it.
-    QString BodyHtml() {
-        QString html;
+    // The value of a script run in the page shown; invalid when there is no answer in 10 s.
+    QVariant Evaluate(const QString& script) {
+        QVariant value;
         QEventLoop loop;
-        form_->Emb->page()->runJavaScript("document.body ? document.body.innerHTML : ''",
-                                          [&](const QVariant& result) {
-                                              html = result.toString();
-                                              loop.quit();
-                                          });
+        form_->Emb->page()->runJavaScript(script, [&](const QVariant& result) {
+            value = result;
+            loop.quit();
+        });
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);
         loop.exec();
-        return html;
+        return value;
+    }
+
+    // The body of the page shown, as the engine has it.
+    QString BodyHtml() {
+        return Evaluate("document.body ? document.body.innerHTML : ''").toString();
     }
 
     std::string Read(const std::string& name) const { return folder_.Read(name); }

@@ -256,6 +256,41 @@ private slots:
         QCOMPARE(fixture.reports.size(), std::size_t(1));
     }
 
+    // Row 1, shown on the way to row 0 at start, leaves an observer that would take over every
+    // later page of its document; the entries that only fold share one document.
+    void EntriesFoldAndAScriptedEntryLeavesNothingBehind() {
+        FormFixture::Files files = Dictionary();
+        std::vector<std::string> entries = EntryLines();
+        entries[1] = "ABC<div><script>new MutationObserver(function(){"
+                     "document.body.textContent='taken over';})"
+                     ".observe(document,{childList:true,subtree:true});</script>";
+        for (const int row : {0, 3, 4}) {
+            entries[row] = kHeadwords[row] +
+                           "<div><span class=\"line\" onclick=\"pod_cat('id1')\">adj</span>"
+                           "<div id=\"id1\" style=\"display:none\">more</div>";
+        }
+        files.entries = Lines(entries, entries.size());
+        FormFixture fixture(files);
+        fixture.Start();
+        TForm1& form = fixture.Form();
+        TStringGrid& grid = *form.StringGrid1;
+        QSignalSpy loads(form.Emb, &QWebEngineView::loadFinished);
+        for (const int row : {0, 3, 4}) {
+            if (row != grid.Row()) {
+                fixture.ExpectPage([&] {
+                    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                                      grid.RowRect(row).center());
+                });
+            }
+            QVERIFY2(fixture.BodyHtml().startsWith("<b>" + Decoded(kHeadwords[row]) + "</b>"),
+                     qPrintable(fixture.BodyHtml()));
+            fixture.Evaluate("document.querySelector('.line').click()");
+            QCOMPARE(fixture.Evaluate("document.getElementById('id1').style.display"),
+                     QVariant("block"));
+        }
+        QCOMPARE(loads.count(), 0);
+    }
+
     void TheHelpButtonOpensTheAboutBox() {
         FormFixture fixture(Dictionary());
         fixture.Start();

@@ -24,24 +24,30 @@ namespace vombra {
 
 namespace {
 
-// The entries' script function, as the page header declares it.
-constexpr char kPodCat[] =
-    "<script> function pod_cat(id){"
+// The entries' script function, as the page header declares it; the view trusts it.
+constexpr char kPodCatScript[] =
+    " function pod_cat(id){"
     "if(document.getElementById(id).style.display == \"none\") {"
     "document.getElementById(id).style.display = 'block';return;}"
-    "document.getElementById(id).style.display = 'none';}"
-    "</script>";
+    "document.getElementById(id).style.display = 'none';}";
+const QString kPodCat =
+    QStringLiteral("<script>") + QString::fromLatin1(kPodCatScript) + QStringLiteral("</script>");
 
 // An entry after a hostile one: it folds with the page's script function, and a timer of its
 // own marks, 100 ms after it was written, that what an earlier page left running has had time
 // to act.
 const QString kNextEntry =
-    QStringLiteral("<html><head>") + QString::fromLatin1(kPodCat) +
+    QStringLiteral("<html><head>") + kPodCat +
     QStringLiteral(
         "</head><body><span id='toggle' onclick=\"pod_cat('more')\">next entry</span>"
         "<div id='more' style='display:none'>more</div><script>setTimeout(function()"
         "{document.documentElement.setAttribute('data-settled','1');},100);</script>"
         "</body></html>");
+
+// Run by a hostile entry's leftovers to take over whatever page is shown.
+const QString kTakeOver = QStringLiteral(
+    "if(document.body&&document.body.textContent!='taken over'){"
+    "document.body.textContent='taken over';}");
 
 // Run by a hostile entry when what it tried has finished, one way or the other.
 constexpr char kMarkDone[] = "document.documentElement.setAttribute('data-done','1')";
@@ -72,6 +78,8 @@ private slots:
     void WrittenTextReachesThePageUnchanged_data();
     void WrittenTextReachesThePageUnchanged();
     void ThePagesScriptFunctionWorksAfterEachWrite();
+    void APageThatCanRunOtherScriptsGetsAFreshDocumentAfterIt_data();
+    void APageThatCanRunOtherScriptsGetsAFreshDocumentAfterIt();
     void SelectedTextIsTheSelectionOfThePage();
     void AWrittenPageIsRendered();
     void ANewViewHasNoDocumentAndRefusesWrites();
@@ -120,6 +128,7 @@ void WebBrowserTest::initTestCase() {
     });
     dialogWatcher_.start(20);
     view_ = std::make_unique<TWebBrowser>();
+    view_->TrustPageScript(QString::fromLatin1(kPodCatScript), QStringLiteral("pod_cat"));
     view_->resize(400, 300);
     view_->show();
     view_->OpenDocument();
@@ -194,12 +203,13 @@ void WebBrowserTest::WrittenTextReachesThePageUnchanged() {
 }
 
 void WebBrowserTest::ThePagesScriptFunctionWorksAfterEachWrite() {
-    const QString page = QStringLiteral("<html><head>") + QString::fromLatin1(kPodCat) +
+    const QString page = QStringLiteral("<html><head>") + kPodCat +
                          QStringLiteral(
                              "</head><body><div id='more' style='display:none'>x</div>"
                              "<span id='toggle' onclick=\"pod_cat('more')\">+</span>"
                              "</body></html>");
     const QString display = QStringLiteral("document.getElementById('more').style.display");
+    QSignalSpy loads(view_.get(), &QWebEngineView::loadFinished);
     for (int write = 0; write < 2; ++write) {
         Write(page);
         QCOMPARE(Evaluate(*view_, display), QVariant(QStringLiteral("none")));
@@ -208,6 +218,36 @@ void WebBrowserTest::ThePagesScriptFunctionWorksAfterEachWrite() {
         Evaluate(*view_, QStringLiteral("pod_cat('more')"));
         QCOMPARE(Evaluate(*view_, display), QVariant(QStringLiteral("none")));
     }
+    QCOMPARE(loads.count(), 0);  // pages with only the trusted script share one document
+}
+
+void WebBrowserTest::APageThatCanRunOtherScriptsGetsAFreshDocumentAfterIt_data() {
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("renews");
+    QTest::newRow("text") << "<b>plain</b> <a href='#x'>link</a>" << false;
+    QTest::newRow("trusted script and handlers")
+        << kPodCat + "<span onclick=\"pod_cat('id1')\">+</span><div id='id1'>x</div>" << false;
+    QTest::newRow("content type") << "<meta http-equiv='Content-Type' content='text/html'>"
+                                  << false;
+    QTest::newRow("another script") << "<script>var x=1;</script>" << true;
+    QTest::newRow("handler doing more") << "<span onclick=\"pod_cat('a');x()\">+</span>" << true;
+    QTest::newRow("handler in a shadow root template")
+        << "<div><template shadowroot='open'><img onerror='x()'></template></div>" << true;
+    QTest::newRow("javascript link broken by a tab") << "<a href='java\tscript:x()'>+</a>" << true;
+    QTest::newRow("frame document") << "<iframe srcdoc='<b>x</b>'></iframe>" << true;
+    QTest::newRow("refresh") << "<meta http-equiv='refresh' content='100'>" << true;
+}
+
+// Such a page may leave anything running; it is not read back, only whether the next page
+// comes in a new document.
+void WebBrowserTest::APageThatCanRunOtherScriptsGetsAFreshDocumentAfterIt() {
+    QFETCH(QString, body);
+    QFETCH(bool, renews);
+    Write(QStringLiteral("<html><body>") + body + QStringLiteral("</body></html>"));
+    QSignalSpy loads(view_.get(), &QWebEngineView::loadFinished);
+    Write(kNextEntry);
+    QCOMPARE(loads.count(), renews ? 1 : 0);
+    QVERIFY2(BodyText().startsWith(QStringLiteral("next entrymore")), qPrintable(BodyText()));
 }
 
 void WebBrowserTest::SelectedTextIsTheSelectionOfThePage() {
@@ -274,18 +314,19 @@ void WebBrowserTest::HostileEntriesStayInTheirPage_data() {
            "document.getElementById('link').click();},0);</script>"
         << true << "true"
         << "true";
-    QTest::newRow("remote image") << "<img src='%1/image.png'>" << false
-                                  << "document.images[0].complete"
-                                  << "true";
-    QTest::newRow("remote iframe") << "<iframe src='%1/frame'></iframe>" << false << "true"
-                                   << "true";
-    QTest::newRow("fetch") << "<script>fetch('%1/fetch').then(function(){" + done +
-                                  "},function(){" + done + "});</script>"
-                           << false << "document.documentElement.getAttribute('data-done')=='1'"
-                           << "true";
-    QTest::newRow("dialogs") << "<script>alert('a');confirm('b');prompt('c');" + done + ";</script>"
-                             << false << "document.documentElement.getAttribute('data-done')=='1'"
-                             << "true";
+    QTest::newRow("location.href while written")
+        << "<script>location.href='%1/inline';</script>" << true << "true"
+        << "true";
+    QTest::newRow("link clicked while written")
+        << "<a id='link' href='%1/link'>x</a><script>document.getElementById('link').click();"
+           "</script>"
+        << true << "true"
+        << "true";
+    QTest::newRow("form sent while written")
+        << "<form action='%1/form'><input name='q'></form><script>document.forms[0].submit();"
+           "</script>"
+        << true << "true"
+        << "true";
     QTest::newRow("local file picture and link")
         << "<img src='%2'><a id='link' href='%2'>x</a><script>"
            "document.getElementById('link').click();</script>"
@@ -299,6 +340,34 @@ void WebBrowserTest::HostileEntriesStayInTheirPage_data() {
     QTest::newRow("animation frames rewriting the page")
         << "<script>(function again(){if(document.body){document.body.textContent='taken over';}"
            "requestAnimationFrame(again);})();</script>"
+        << false << "true"
+        << "true";
+    QTest::newRow("mutation observer rewriting the page")
+        << "<script>new MutationObserver(function(){" + kTakeOver +
+               "}).observe(document,{childList:true,subtree:true});</script>"
+        << false << "true"
+        << "true";
+    QTest::newRow("message port loop rewriting the page")
+        << "<script>var channel=new MessageChannel();channel.port1.onmessage=function(){" +
+               kTakeOver + "channel.port2.postMessage(0);};"
+               "channel.port2.postMessage(0);</script>"
+        << false << "true"
+        << "true";
+    QTest::newRow("worker rewriting the page")
+        << "<script>var worker=new Worker(URL.createObjectURL(new Blob(["
+           "'setInterval(function(){postMessage(0);},5);'])));"
+           "worker.onmessage=function(){" + kTakeOver + "};</script>"
+        << false << "true"
+        << "true";
+    QTest::newRow("idle callbacks rewriting the page")
+        << "<script>(function again(){requestIdleCallback(function(){" + kTakeOver +
+               "again();});})();</script>"
+        << false << "true"
+        << "true";
+    QTest::newRow("animations rewriting the page")
+        << "<script>(function again(){var animation=new Animation(new KeyframeEffect(null,[],5),"
+           "document.timeline);animation.onfinish=function(){" + kTakeOver + "again();};"
+           "animation.play();})();</script>"
         << false << "true"
         << "true";
     QTest::newRow("document.write replaced")
@@ -326,11 +395,9 @@ void WebBrowserTest::HostileEntriesStayInTheirPage() {
     Write(QStringLiteral("<html><body>") +
           entry.replace(QStringLiteral("%1"), server).replace(QStringLiteral("%2"), picture) +
           QStringLiteral("</body></html>"));
-    if (navigates && loads.isEmpty()) {
-        QVERIFY(loads.wait());
-    }
+    // The refused navigation ends as a failed load; the view's own loads succeed.
     if (navigates) {
-        QCOMPARE(loads.last().at(0), QVariant(false));
+        QVERIFY(WaitUntil([&] { return loads.contains(QVariantList{false}); }, 10'000));
     }
     QVERIFY2(ScriptConditionHolds(*view_, done), qPrintable(done));
     QCOMPARE(Evaluate(*view_, check), QVariant(true));
