@@ -327,6 +327,24 @@ void WebBrowserTest::HostileEntriesStayInTheirPage_data() {
            "</script>"
         << true << "true"
         << "true";
+    QTest::newRow("remote image") << "<img src='%1/image.png'>" << false
+                                  << "document.images[0].complete"
+                                  << "true";
+    QTest::newRow("remote iframe") << "<iframe src='%1/frame'></iframe>" << false << "true"
+                                   << "true";
+    QTest::newRow("connections opened ahead")
+        << "<link rel='preconnect' href='%1'><link rel='dns-prefetch' href='%1'>"
+           "<link rel='prefetch' href='%1/prefetch'><link rel='preload' as='image' href='%1/p'>"
+           "<a href='%1/ping' ping='%1/ping'>x</a><script>document.links[0].click();</script>"
+        << true << "true"
+        << "true";
+    QTest::newRow("fetch") << "<script>fetch('%1/fetch').then(function(){" + done +
+                                  "},function(){" + done + "});</script>"
+                           << false << "document.documentElement.getAttribute('data-done')=='1'"
+                           << "true";
+    QTest::newRow("dialogs") << "<script>alert('a');confirm('b');prompt('c');" + done + ";</script>"
+                             << false << "document.documentElement.getAttribute('data-done')=='1'"
+                             << "true";
     QTest::newRow("local file picture and link")
         << "<img src='%2'><a id='link' href='%2'>x</a><script>"
            "document.getElementById('link').click();</script>"
