@@ -1,5 +1,6 @@
 #include "toolkit/webbrowser.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -165,9 +166,12 @@ const char* BrowserError::ClassName() const {
 TWebBrowser::TWebBrowser(QWidget* parent)
     : QWebEngineView(parent)
     , documentToken_(std::make_shared<int>())
+    , answerWatch_(new QTimer(this))
     , profile_(new QWebEngineProfile(this)) {
     profile_->setUrlRequestInterceptor(new RequestBlocker(profile_));
     setPage(new OwnDocumentPage(profile_, this));
+    answerWatch_->setSingleShot(true);
+    connect(answerWatch_, &QTimer::timeout, this, &TWebBrowser::OnNoAnswer);
     connect(this, &QWebEngineView::loadFinished, this, &TWebBrowser::OnLoadFinished);
     connect(this, &QWebEngineView::renderProcessTerminated, this,
             &TWebBrowser::OnRenderProcessTerminated);
@@ -230,11 +234,17 @@ void TWebBrowser::WritePage(const QString& html) {
                            QStringLiteral(",new RegExp(") + ScriptStringLiteral(trustedHandler_) +
                            QStringLiteral("))");
     const std::weak_ptr<int> document = documentToken_;
+    ++unansweredWrites_;
+    answerWatch_->start(AnswerLimit(html.size()));
     page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
                           [this, document](const QVariant& result) {
                               if (document.expired()) {
                                   return;
                               }
+                              if (--unansweredWrites_ == 0) {
+                                  answerWatch_->stop();
+                              }
+                              stopsWithoutAnswer_ = 0;
                               Guarded([&] {
                                   if (result == QVariant(false)) {
                                       RenewDocument();  // the page is written into the new one
@@ -279,11 +289,15 @@ void TWebBrowser::LoadBlankPage() {
 
 // The document takes no more writes: writes still pending are dropped and the page shown comes
 // back into a fresh empty document.
+// The load is watched like a write: it waits for the old document to go, which a script that
+// never returns keeps from happening.
 void TWebBrowser::RenewDocument() {
     hasDocument_ = false;
     documentToken_ = std::make_shared<int>();
+    unansweredWrites_ = 0;
     blankPageAttempts_ = 0;
     LoadBlankPage();
+    answerWatch_->start(kAnswerLimit);
 }
 
 // Only the view's own page loads (every other navigation is refused). After a restart of the
@@ -303,6 +317,7 @@ void TWebBrowser::OnLoadFinished(bool ok) {
     }
     loadingBlankPage_ = false;
     hasDocument_ = true;
+    answerWatch_->stop();
     if (hasShownPage_) {
         Guarded([this] { WritePage(shownPage_); });
     }
@@ -317,9 +332,35 @@ void TWebBrowser::OnRenderProcessTerminated(QWebEnginePage::RenderProcessTermina
         return;
     }
     RenewDocument();
-    const std::string text = "The entry pane stopped unexpectedly (exit code " +
-                             std::to_string(exitCode) + ") and was restarted";
+    std::string text;
+    if (stopsWithoutAnswer_ == 0) {
+        text = "The entry pane stopped unexpectedly (exit code " + std::to_string(exitCode) +
+               ") and was restarted";
+    } else if (stopsWithoutAnswer_ == 1) {
+        text = "The entry pane did not answer and was restarted";
+    } else {
+        hasShownPage_ = false;  // the page itself does not answer: the pane starts empty
+        return;
+    }
     QTimer::singleShot(0, this, [text] { Application::ShowException(BrowserError(text)); });
+}
+
+// A page's script that never returns (an endless loop) holds the page process, and with it every
+// later write and load. A write or renewal without an answer in time stops the process; the
+// restart shows the page again once, and when that write gets no answer either, the pane starts
+// empty.
+void TWebBrowser::OnNoAnswer() {
+    const qint64 process = page()->renderProcessPid();
+    if (process <= 0) {
+        return;
+    }
+    ++stopsWithoutAnswer_;
+    ::kill(static_cast<pid_t>(process), SIGKILL);
+}
+
+// Long enough for any page the engine writes: 100 KB a second is several times slower than it.
+std::chrono::milliseconds TWebBrowser::AnswerLimit(qsizetype pageLength) {
+    return kAnswerLimit + std::chrono::milliseconds(pageLength / 100);
 }
 
 }  // namespace vombra

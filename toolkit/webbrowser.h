@@ -11,6 +11,7 @@
 #include "dictionary/errors.h"
 
 class QMenu;
+class QTimer;
 class QWebEngineProfile;
 
 namespace vombra {
@@ -44,7 +45,8 @@ void StartWebEngine();
 // no request leaves it (the view's own profile blocks every URL request), and it opens no window
 // and no script dialog. The pages' own inline scripts run; a page that could run any script but
 // the trusted one (TrustPageScript) is followed by a fresh document, so that nothing it left
-// running acts on the next page.
+// running acts on the next page. A script that never returns holds the page process: when a
+// write gets no answer in time (kAnswerLimit), the process is stopped and restarted.
 //
 // Typical use, whatever state the view is in:
 //     view->ShowPage(html);  // raises BrowserError after 30 s without a document
@@ -53,6 +55,9 @@ class TWebBrowser : public QWebEngineView {
 
 public:
     static constexpr std::chrono::milliseconds kDocumentWaitLimit{30'000};
+    // How long a short page's write may go without an answer before the page process, held by
+    // a script that never returns, is stopped and restarted.
+    static constexpr std::chrono::milliseconds kAnswerLimit{10'000};
 
     explicit TWebBrowser(QWidget* parent = nullptr);
     ~TWebBrowser() override;
@@ -106,6 +111,8 @@ private:
     void OnLoadFinished(bool ok);
     void OnRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status,
                                    int exitCode);
+    void OnNoAnswer();
+    static std::chrono::milliseconds AnswerLimit(qsizetype pageLength);
 
     bool hasDocument_ = false;
     bool loadingBlankPage_ = false;
@@ -120,6 +127,11 @@ private:
     // Answers to writes carry a weak copy: it expires when the document they were meant for
     // is gone (the page process died) or the view is being destroyed.
     std::shared_ptr<int> documentToken_;
+    // Writes to the current document not answered yet, watched by answerWatch_; and how many
+    // times in a row the page process was stopped for want of an answer.
+    int unansweredWrites_ = 0;
+    QTimer* answerWatch_;
+    int stopsWithoutAnswer_ = 0;
     QWebEngineProfile* profile_;
     QPointer<QMenu> popupMenu_;
 };

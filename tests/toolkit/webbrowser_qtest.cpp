@@ -89,6 +89,7 @@ private slots:
     void AnUnprotectedViewWouldReachTheTestServer();
     void AWritePendingWhenTheViewGoesIsDropped();
     void AKilledPageProcessIsReportedAndThePageShownAgain();
+    void AScriptThatNeverReturnsIsStoppedAndThePaneGoesOn();
     void ThePopupMenuIsTheViewsOwnAndForgottenWhenDeleted();
 
 private:
@@ -314,6 +315,10 @@ void WebBrowserTest::HostileEntriesStayInTheirPage_data() {
            "document.getElementById('link').click();},0);</script>"
         << true << "true"
         << "true";
+    QTest::newRow("navigation loop")
+        << "<script>setInterval(function(){location.href='%1/loop';},1);</script>" << true
+        << "true"
+        << "true";
     QTest::newRow("location.href while written")
         << "<script>location.href='%1/inline';</script>" << true << "true"
         << "true";
@@ -473,6 +478,35 @@ void WebBrowserTest::AKilledPageProcessIsReportedAndThePageShownAgain() {
     reports_.clear();
     Write(QStringLiteral("<p>again</p>"));
     QCOMPARE(BodyText(), QStringLiteral("again"));
+}
+
+// A script that never returns holds the page process. Started by the entry before, it keeps the
+// next entry's write from an answer: the process is stopped once, reported, and that entry
+// shown. Run while its own page is written, it holds the page again after the restart: the
+// second stop is not reported and the pane starts empty, ready for the next entry.
+void WebBrowserTest::AScriptThatNeverReturnsIsStoppedAndThePaneGoesOn() {
+    const auto limit = static_cast<int>(TWebBrowser::kAnswerLimit.count());
+    QSignalSpy terminated(view_.get(), &QWebEngineView::renderProcessTerminated);
+    Write(QStringLiteral("<html><body><script>setTimeout(function(){while(true){}},0);</script>"
+                         "</body></html>"));
+    QSignalSpy written(view_.get(), &TWebBrowser::pageWritten);
+    view_->ShowPage(kNextEntry);
+    QVERIFY(WaitUntil([&] { return !written.isEmpty(); }, 3 * limit));
+    QCOMPARE(terminated.count(), 1);
+    QVERIFY2(BodyText().startsWith(QStringLiteral("next entrymore")), qPrintable(BodyText()));
+    QCOMPARE(reports_,
+             std::vector<QString>{QStringLiteral("The entry pane did not answer and was restarted.")});
+    reports_.clear();
+
+    view_->ShowPage(
+        QStringLiteral("<html><body><script>while(true){}</script></body></html>"));
+    QVERIFY(WaitUntil([&] { return terminated.count() == 3 && view_->HasDocument(); }, 5 * limit));
+    QCOMPARE(reports_,
+             std::vector<QString>{QStringLiteral("The entry pane did not answer and was restarted.")});
+    reports_.clear();
+    QCOMPARE(BodyText(), QString());
+    Write(kNextEntry);
+    QVERIFY2(BodyText().startsWith(QStringLiteral("next entrymore")), qPrintable(BodyText()));
 }
 
 void WebBrowserTest::ThePopupMenuIsTheViewsOwnAndForgottenWhenDeleted() {
