@@ -125,7 +125,7 @@ private:
     // A pattern (JavaScript's) of the trusted event handlers; none without a trusted script.
     QString trustedHandler_ = QStringLiteral("(?!)");
     // Answers to writes carry a weak copy: it expires when the document they were meant for
-    // is gone (the page process died) or the view is being destroyed.
+    // is gone (renewed, or its page process died) or the view is being destroyed.
     std::shared_ptr<int> documentToken_;
     // Writes to the current document not answered yet, watched by answerWatch_; and how many
     // times in a row the page process was stopped for want of an answer.
