@@ -25,7 +25,7 @@ enum class GridKey { Up, Down, PageUp, PageDown, Home, End, Left, Right };
 // mouse. TStringGrid paints it and feeds it input.
 //
 // Rows are DefaultRowHeight() = 24 high and follow each other at a pitch of 24 +
-// GridLineWidth() = 24 - 5 = 19, each painted over the lower 5 pixels of the one before.
+// kGridLineWidth = 24 - 5 = 19, each painted over the lower 5 pixels of the one before.
 // Inside a border of 2 pixels each side, the k-th row from the top row is fully visible
 // when k * 19 <= inner height - 5; the page V is the largest such k, so a grid 441 high
 // (inner 437) shows V = 22 whole rows.
@@ -73,7 +73,6 @@ public:
     int Height() const { return height_; }
     int InnerHeight() const;
     int DefaultRowHeight() const { return kDefaultRowHeight; }
-    int GridLineWidth() const { return kGridLineWidth; }
     int RowPitch() const { return kDefaultRowHeight + kGridLineWidth; }
 
     // The page V: the rows that fit whole below the top row. A grid too low to show one

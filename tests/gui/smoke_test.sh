@@ -36,8 +36,9 @@ QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
         fi
         sleep 0.2
     done
+    # The window is mapped once the start-up has run: the history is read and the leftovers
+    # are gone, so the end can be asked for at once.
     xwininfo -root -tree | grep -q "Vombra: Dictionary of Synonyms" || { echo "no window"; exit 4; }
-    sleep 1
     kill -TERM "$pid"
     wait "$pid"
 ' smoke "$binary" || status=$?

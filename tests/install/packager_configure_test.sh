@@ -23,19 +23,23 @@ looked_for=$(grep -E '^(GTest_DIR|GTEST_[A-Z_]*|GMOCK_[A-Z_]*|benchmark_DIR|Qt6T
 [ -z "$looked_for" ] || fail "a packager's build looked for test tools: $looked_for"
 grep -qx 'VOMBRA_BUILD_BENCHMARKS:BOOL=OFF' "$build/CMakeCache.txt" ||
     fail "the benchmarks are not off by default in a packager's build"
+# Test and benchmark targets: *_test(s), *_qtest, *_sanitized, *_bench, *_fuzz, the fuzz project
+# fuzz_targets and the benchmarks' programs startup_*.
+test_or_bench='(_tests?|_qtest|_sanitized|_bench|_fuzz)$|^fuzz_targets$|^startup_'
 targets=$(ninja -C "$build" -t targets all 2>/dev/null | sed 's/:.*//')
 for target in Vombra vombra-mkdict dictionaries install; do
     grep -qx "$target" <<<"$targets" || fail "no target $target"
 done
-for target in dictionary_tests mkdict_tests core_bench startup_bench; do
-    ! grep -qx "$target" <<<"$targets" || fail "a packager's build has the target $target"
-done
+unwanted=$(grep -E "$test_or_bench" <<<"$targets" | tr '\n' ' ')
+[ -z "$unwanted" ] || fail "a packager's build has test or benchmark targets: $unwanted"
 
 # Asked for, the benchmarks come without the tests.
 if cmake -S "$source" -B "$build" -DVOMBRA_BUILD_BENCHMARKS=ON >"$build/configure.log" 2>&1; then
     targets=$(ninja -C "$build" -t targets all 2>/dev/null | sed 's/:.*//')
+    # The pattern above finds the benchmarks here, so it can find them in a packager's build.
     grep -qx core_bench <<<"$targets" || fail "VOMBRA_BUILD_BENCHMARKS=ON has no core_bench"
-    ! grep -qx dictionary_tests <<<"$targets" || fail "VOMBRA_BUILD_BENCHMARKS=ON brought the tests"
+    brought=$(grep -E "$test_or_bench" <<<"$targets" | grep -Ev '_bench$|^startup_' | tr '\n' ' ')
+    [ -z "$brought" ] || fail "VOMBRA_BUILD_BENCHMARKS=ON brought the tests: $brought"
 else
     cat "$build/configure.log"
     fail "VOMBRA_BUILD_BENCHMARKS=ON does not configure"

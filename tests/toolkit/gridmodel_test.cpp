@@ -212,26 +212,40 @@ TEST(GridModelMove, HandlerRunsFirstWithTheOldRowCurrent) {
     EXPECT_GE(changes, 1);
 }
 
-TEST(GridModelMove, HandlerThatThrowsKeepsTheGridWhereItWas) {
+// A handler that refuses the move or fails in it leaves the grid where it was; its error
+// reaches the caller.
+struct RefusingHandler {
+    const char* name;
+    GridModel::SelectCellHandler handler;
+    const char* error;  // nullptr: the move is refused without an error
+};
+
+class GridModelRefusedMove : public ::testing::TestWithParam<RefusingHandler> {};
+
+TEST_P(GridModelRefusedMove, KeepsTheGridWhereItWas) {
     GridModel grid = MakeGrid(100, kDesignHeight, 5);
-    grid.SetOnSelectCell([](int, int row, bool&) { throw ListIndexError(row); });
-    try {
+    grid.SetOnSelectCell(GetParam().handler);
+    if (GetParam().error == nullptr) {
         grid.SetRow(60);
-        FAIL() << "the handler's exception was lost";
-    } catch (const ListIndexError& error) {
-        EXPECT_STREQ(error.what(), "List index out of bounds (60)");
+    } else {
+        try {
+            grid.SetRow(60);
+            FAIL() << "the handler's exception was lost";
+        } catch (const ListIndexError& error) {
+            EXPECT_STREQ(error.what(), GetParam().error);
+        }
     }
     EXPECT_EQ(grid.Row(), 5);
     EXPECT_EQ(grid.TopRow(), 0);
 }
 
-TEST(GridModelMove, HandlerThatRefusesKeepsTheGridWhereItWas) {
-    GridModel grid = MakeGrid(100, kDesignHeight, 5);
-    grid.SetOnSelectCell([](int, int, bool& canSelect) { canSelect = false; });
-    grid.SetRow(60);
-    EXPECT_EQ(grid.Row(), 5);
-    EXPECT_EQ(grid.TopRow(), 0);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Handlers, GridModelRefusedMove,
+    ::testing::Values(
+        RefusingHandler{"Throws", [](int, int row, bool&) { throw ListIndexError(row); },
+                        "List index out of bounds (60)"},
+        RefusingHandler{"Refuses", [](int, int, bool& canSelect) { canSelect = false; }, nullptr}),
+    [](const ::testing::TestParamInfo<RefusingHandler>& info) { return info.param.name; });
 
 TEST(GridModelMove, HandlerCanBeDetachedAndAttachedAgain) {
     GridModel grid = MakeGrid(100);

@@ -11,7 +11,6 @@ namespace vombra {
 namespace {
 
 constexpr quint32 kInfoHeaderSize = 40;
-constexpr qint32 kPixelsPerMetre = 2835;
 
 // Bytes of one stored row: rows are padded to a multiple of four bytes.
 int RowBytes(int width, int bitsPerPixel) {
@@ -28,7 +27,6 @@ public:
     void Word(int value) { stream_ << quint16(value); }
     void Long(qint64 value) { stream_ << quint32(value); }
     void Raw(const QByteArray& data) { stream_.writeRawData(data.constData(), int(data.size())); }
-    void Zeros(int count) { Raw(QByteArray(count, '\0')); }
     const QByteArray& Bytes() const { return bytes_; }
 
 private:
@@ -175,31 +173,6 @@ QByteArray IconImageData(const IconImage& icon) {
 }
 
 }  // namespace
-
-QByteArray BitmapFile24(const QImage& picture) {
-    const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
-    const int rowBytes = RowBytes(pixels.width(), 24);
-    const qint64 imageSize = qint64(rowBytes) * pixels.height();
-    const qint64 pixelOffset = 14 + kInfoHeaderSize;
-
-    LittleEndianWriter out;
-    out.Raw("BM");
-    out.Long(pixelOffset + imageSize);
-    out.Word(0);
-    out.Word(0);
-    out.Long(pixelOffset);
-    WriteInfoHeader(out, pixels.width(), pixels.height(), 24, imageSize, kPixelsPerMetre);
-    for (int y = pixels.height() - 1; y >= 0; --y) {
-        for (int x = 0; x < pixels.width(); ++x) {
-            const QRgb pixel = pixels.pixel(x, y);
-            out.Byte(qBlue(pixel));
-            out.Byte(qGreen(pixel));
-            out.Byte(qRed(pixel));
-        }
-        out.Zeros(rowBytes - 3 * pixels.width());
-    }
-    return out.Bytes();
-}
 
 QByteArray IconFile(const std::vector<IconImage>& images) {
     constexpr int kDirectoryHeader = 6;

@@ -8,11 +8,6 @@
 
 namespace vombra {
 
-// A Windows bitmap file: 24 bits per pixel (blue, green, red), rows stored bottom-up and padded
-// to four bytes, no compression and no colour table, 2835 pixels per metre. A 40 x 40 picture
-// gives 54 bytes of headers and 4,800 of pixels. Alpha is ignored.
-QByteArray BitmapFile24(const QImage& picture);
-
 // One image of an icon file and the depth it is stored with: 4 (the 16 standard colours, each
 // pixel the nearest of them), 8 (a palette of the picture's own colours, at most 256) or 32
 // (colours with alpha). Paletted images keep a pixel whose alpha is below one half as

@@ -27,15 +27,25 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
     }
 }
 
-void WritePng(const QString& path, const QImage& image) {
+// Qt writes a picture without alpha as a 24-bit bitmap, rows bottom-up, no colour table.
+void WriteImage(const QString& path, const QImage& image, const char* format) {
     QDir().mkpath(QFileInfo(path).path());
-    if (!image.save(path, "PNG")) {
+    if (!image.save(path, format)) {
         throw std::runtime_error("cannot write " + path.toStdString());
     }
 }
 
+// The About picture as its bitmap file stores it: no alpha, 2835 pixels per metre (72 dpi).
+QImage AboutBitmap() {
+    constexpr int kPixelsPerMetre = 2835;
+    QImage picture = DrawAboutPicture().convertToFormat(QImage::Format_RGB32);
+    picture.setDotsPerMeterX(kPixelsPerMetre);
+    picture.setDotsPerMeterY(kPixelsPerMetre);
+    return picture;
+}
+
 void WriteArtwork(const QDir& root) {
-    WriteFile(root.filePath("about/about.bmp"), BitmapFile24(DrawAboutPicture()));
+    WriteImage(root.filePath("about/about.bmp"), AboutBitmap(), "BMP");
     WriteFile(root.filePath("resources/vombra.ico"), IconFile({
                                                          {DrawIcon(16, false), 4},
                                                          {DrawIcon(48, true), 8},
@@ -46,7 +56,7 @@ void WriteArtwork(const QDir& root) {
     for (const int size : {16, 32, 48, 64, 128, 256}) {
         const QString name =
             QStringLiteral("resources/icons/hicolor/%1x%1/apps/vombra.png").arg(size);
-        WritePng(root.filePath(name), DrawIcon(size, true));
+        WriteImage(root.filePath(name), DrawIcon(size, true), "PNG");
     }
 }
 
