@@ -226,9 +226,10 @@ void SingleWindow::Receive(const WindowRequest& request) {
 bool SingleWindow::Apply(const WindowRequest& request, bool recordCurrentHeadword) {
     if (request.kind == WindowRequest::Kind::Reload) {
         if (FormShown && Headwords) {
-            // The language may have changed with the files.
-            wordForms_.reset();
             form_->ReloadDictionary();
+            // The language may have changed with the files; a pair that could not be read
+            // changed nothing.
+            wordForms_.reset();
         }
         return false;
     }
