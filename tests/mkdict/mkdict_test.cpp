@@ -92,11 +92,10 @@ TEST(ConvertThesaurus, RecordsTheLanguageBesideThePair) {
         const char* locale;
         const char* record;  // nullptr: no record
     };
-    for (const Case& test : {Case{"th_ru_RU_v2.dat", "", "ru_RU\n"},
-                             Case{"th_en_US_v2.dat", "en-GB", "en_GB\n"},
-                             Case{"th_bg_BG_v2.dat", "uk", "uk\n"},
-                             Case{"thesaurus.dat", "", nullptr},
-                             Case{"thesaurus.dat", "sr_Latn_RS", "sr_RS\n"}}) {
+    for (const Case& test :
+         {Case{"th_ru_RU_v2.dat", "", "ru_RU\n"}, Case{"th_en_US_v2.dat", "en-GB", "en_GB\n"},
+          Case{"th_bg_BG_v2.dat", "uk", "uk\n"}, Case{"thesaurus.dat", "", nullptr},
+          Case{"thesaurus.dat", "sr_Latn_RS", "sr_RS\n"}}) {
         const ScratchFolder folder;
         folder.Write(test.fileName, "UTF-8\nb|0\na|0\n");
         folder.Write("Synonyms.lang", "xx\n");
