@@ -44,7 +44,7 @@ std::string LookupBytes(std::u16string_view text, std::string_view source);
 //     --reload         the window that runs reads its dictionary again first (the launcher
 //                      asks it after replacing the files); alone, it also activates.
 // A text that no headword begins with is looked up in its dictionary form, when the
-// dictionary records its language and Hunspell knows it: "яблоками" finds ЯБЛОКО.
+// dictionary records its language and Hunspell knows it: "собаки" finds СОБАКА.
 class SingleWindow {
 public:
     // Reads the command line and the desktop's activation token.
