@@ -9,6 +9,7 @@ namespace {
 constexpr std::string_view kVersionWord = "VOMBRA/1";
 constexpr std::string_view kActivateWord = "ACTIVATE";
 constexpr std::string_view kLookUpWord = "LOOKUP";
+constexpr std::string_view kReloadWord = "RELOAD";
 constexpr std::string_view kNoToken = "-";
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
@@ -99,12 +100,24 @@ bool TakeField(std::string_view& rest, std::string_view& field) {
     return true;
 }
 
+std::string_view KindWord(WindowRequest::Kind kind) {
+    switch (kind) {
+        case WindowRequest::Kind::LookUp:
+            return kLookUpWord;
+        case WindowRequest::Kind::Reload:
+            return kReloadWord;
+        case WindowRequest::Kind::Activate:
+            break;
+    }
+    return kActivateWord;
+}
+
 }  // namespace
 
 std::string EncodeRequest(const WindowRequest& request) {
     std::string line(kVersionWord);
     line += ' ';
-    line += request.kind == WindowRequest::Kind::LookUp ? kLookUpWord : kActivateWord;
+    line += KindWord(request.kind);
     line += ' ';
     line +=
         IsTokenText(request.activationToken) ? std::string_view(request.activationToken) : kNoToken;
@@ -141,6 +154,8 @@ std::optional<WindowRequest> DecodeRequest(std::string_view line) {
             return std::nullopt;
         }
         request.text = std::move(*text);
+    } else if (kind == kReloadWord) {
+        request.kind = WindowRequest::Kind::Reload;
     } else if (kind != kActivateWord) {
         return std::nullopt;
     }

@@ -9,7 +9,8 @@ namespace vombra {
 
 // What a later start of the program asks of the window that already runs.
 struct WindowRequest {
-    enum class Kind { Activate, LookUp };
+    // Reload: read the dictionary's files again, as the launcher asks after replacing them.
+    enum class Kind { Activate, LookUp, Reload };
 
     Kind kind = Kind::Activate;
     // The desktop's token for bringing the window to the front; empty when none was given.
@@ -28,6 +29,7 @@ inline constexpr std::size_t kLongestActivationToken = 512;
 // the text, in which '%' and the control characters are written as %XX:
 //     {LookUp, "", "a b\n"} -> "VOMBRA/1 LOOKUP - a b%0A\n"
 //     {Activate, "t:1", ""} -> "VOMBRA/1 ACTIVATE t:1\n"
+//     {Reload, "", ""}      -> "VOMBRA/1 RELOAD -\n"
 // A token that could not be carried (a space or control character in it, or too long) is
 // left out.
 std::string EncodeRequest(const WindowRequest& request);

@@ -9,6 +9,8 @@
 #include <QLoggingCategory>
 
 #include "dictionary/codepage.h"
+#include "dictionary/headwords.h"
+#include "dictionary/language.h"
 #include "lookup/windowchannel.h"
 #include "mainform/entrypane.h"
 #include "mainform/mainform.h"
@@ -87,7 +89,14 @@ std::string LookupBytes(std::u16string_view text, std::string_view source) {
 SingleWindow::SingleWindow(int argc, char** argv)
     : programName_(argc > 0 ? argv[0] : "")
     , arguments_(argv, argv + argc) {
-    const std::string option = argc > 1 ? argv[1] : "";
+    std::size_t optionIndex = 1;
+    if (arguments_.size() > optionIndex && arguments_[optionIndex] == "--reload") {
+        reload_ = true;
+        ++optionIndex;
+    }
+    firstWord_ = optionIndex + 1;
+    const std::string option =
+        arguments_.size() > optionIndex ? arguments_[optionIndex] : std::string();
     if (option == "--activate") {
         option_ = Option::Activate;
     } else if (option == "--lookup") {
@@ -96,6 +105,9 @@ SingleWindow::SingleWindow(int argc, char** argv)
         option_ = Option::Selection;
     } else if (option == "--clipboard") {
         option_ = Option::Clipboard;
+    }
+    if (reload_ && option_ == Option::None) {
+        option_ = Option::Activate;
     }
     if (option_ != Option::None) {
         request_.activationToken = ActivationToken();
@@ -107,7 +119,7 @@ SingleWindow::~SingleWindow() = default;
 std::optional<int> SingleWindow::HandOver() {
     if (option_ == Option::LookUp) {
         QStringList words;
-        for (std::size_t i = 2; i < arguments_.size(); ++i) {
+        for (std::size_t i = firstWord_; i < arguments_.size(); ++i) {
             words.append(QString::fromLocal8Bit(arguments_[i]));
         }
         if (!TakeText(words.join(QLatin1Char(' ')).toStdU16String(), "the text")) {
@@ -150,7 +162,9 @@ std::optional<int> SingleWindow::Send() {
             return 1;
         }
     }
-    if (HandOverToWindow(path_, &request_) != WindowAnswer::HandedOver) {
+    const WindowRequest reload{WindowRequest::Kind::Reload, request_.activationToken, {}};
+    if ((reload_ && HandOverToWindow(path_, &reload) != WindowAnswer::HandedOver) ||
+        HandOverToWindow(path_, &request_) != WindowAnswer::HandedOver) {
         PrintError(programName_, "The window that runs did not take the request");
         return 1;
     }
@@ -210,6 +224,15 @@ void SingleWindow::Receive(const WindowRequest& request) {
 }
 
 bool SingleWindow::Apply(const WindowRequest& request, bool recordCurrentHeadword) {
+    if (request.kind == WindowRequest::Kind::Reload) {
+        if (FormShown && Headwords) {
+            form_->ReloadDictionary();
+            // The language may have changed with the files; a pair that could not be read
+            // changed nothing.
+            wordForms_.reset();
+        }
+        return false;
+    }
     const bool lookUp = request.kind == WindowRequest::Kind::LookUp;
     const std::string text =
         lookUp ? Utf16ToAnsi(QString::fromUtf8(request.text).toStdU16String()) : std::string();
@@ -224,8 +247,17 @@ bool SingleWindow::Apply(const WindowRequest& request, bool recordCurrentHeadwor
     if (!lookUp || !FormShown || !Headwords) {
         return false;
     }
-    form_->LookUp(text, recordCurrentHeadword);
+    form_->LookUp(TextToLookUp(text), recordCurrentHeadword);
     return true;
+}
+
+std::string SingleWindow::TextToLookUp(const std::string& text) {
+    return HandOverText(*Headwords, text, [this] {
+        if (!wordForms_) {
+            wordForms_ = WordForms::Load(ReadDictionaryLanguage());
+        }
+        return wordForms_->get();
+    });
 }
 
 }  // namespace vombra

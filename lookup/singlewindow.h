@@ -12,6 +12,7 @@
 
 #include "dictionary/errors.h"
 #include "lookup/request.h"
+#include "lookup/wordforms.h"
 
 namespace vombra {
 
@@ -39,7 +40,11 @@ std::string LookupBytes(std::u16string_view text, std::string_view source);
 //                      a new one once its start-up is done;
 //     --selection, --clipboard  the same with the primary selection or the clipboard;
 // the program hands the request over to the window that runs and ends. Started with none of
-// them it starts as always; it never hands over.
+// them it starts as always; it never hands over. Any of them may follow
+//     --reload         the window that runs reads its dictionary again first (the launcher
+//                      asks it after replacing the files); alone, it also activates.
+// A text that no headword begins with is looked up in its dictionary form, when the
+// dictionary records its language and Hunspell knows it: "собаки" finds СОБАКА.
 class SingleWindow {
 public:
     // Reads the command line and the desktop's activation token.
@@ -75,10 +80,15 @@ private:
     bool TakeSelection();
     std::optional<int> Send();
     void Receive(const WindowRequest& request);
-    // Brings the window to the front and looks the request's text up; true when it did.
+    // Brings the window to the front and looks the request's text up; true when it did. A
+    // reload request reads the dictionary again.
     bool Apply(const WindowRequest& request, bool recordCurrentHeadword);
+    // HandOverText, with Hunspell loaded on the first call that needs it.
+    std::string TextToLookUp(const std::string& text);
 
     Option option_ = Option::None;
+    bool reload_ = false;
+    std::size_t firstWord_ = 2;
     std::string programName_;
     std::vector<std::string> arguments_;
     WindowRequest request_;
@@ -89,6 +99,9 @@ private:
     std::unique_ptr<WindowServer> server_;
     std::deque<WindowRequest> waiting_;
     TForm1* form_ = nullptr;
+    // For the dictionary shown: nothing until a hand-over first needs them, then the word
+    // forms of its language or nothing at all.
+    std::optional<std::unique_ptr<WordForms>> wordForms_;
 };
 
 }  // namespace vombra

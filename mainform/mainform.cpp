@@ -141,6 +141,15 @@ void TForm1::ComboBox1Change() {
     }
 }
 
+void TForm1::ReloadDictionary() {
+    DictionaryFiles files = ReadDictionaryFiles();
+    if (files.error) {
+        std::rethrow_exception(files.error);
+    }
+    ComboBox1->SetTextBytes("");
+    LoadDictionary(std::move(files));
+}
+
 void TForm1::SpeedButtonHelpClick() {
     ShowAboutDialog(this);
 }

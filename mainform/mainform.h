@@ -52,6 +52,10 @@ public:
     // current headword is recorded in the history (unless told not to), the text goes into
     // the search box and the search runs once.
     void LookUp(std::string_view text, bool recordCurrentHeadword = true);
+    // Reads the dictionary's files again, once they have been replaced, and shows row 0 as
+    // after a start, with an empty search box; the history stays. A pair that cannot be read
+    // raises the start-up's error, and the window goes on with the dictionary it had.
+    void ReloadDictionary();
     void SpeedButtonHelpClick();
 
     // The components that the form description cannot hold.

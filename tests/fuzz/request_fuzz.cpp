@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!request) {
         return 0;
     }
-    if (request->kind == vombra::WindowRequest::Kind::LookUp && request->text.empty()) {
+    // Only a lookup carries a text, and never an empty one.
+    if ((request->kind == vombra::WindowRequest::Kind::LookUp) == request->text.empty()) {
         std::abort();
     }
     const std::string line = vombra::EncodeRequest(*request);

@@ -43,6 +43,10 @@ for library in libqt6webenginewidgets6 libqt6webenginecore6-bin libqt6widgets6 l
     libc6; do
     grep -q "$library[^,]* (>= " <<<"$depends" || fail "Depends lacks a versioned $library: $depends"
 done
+recommends=$(field Recommends)
+for package in hunspell-ru hunspell-uk hunspell-bg hunspell-en-us; do
+    grep -q "$package" <<<"$recommends" || fail "Recommends lacks $package: $recommends"
+done
 description=$(field Description)
 [ "$(head -n 1 <<<"$description")" = "dictionary of synonyms" ] ||
     fail "short description: $(head -n 1 <<<"$description")"
@@ -55,7 +59,7 @@ for path in ./usr/bin/vombra ./usr/bin/vombra-mkdict ./usr/libexec/vombra/Vombra
     ./usr/share/icons/hicolor/48x48/apps/example.vombra.Vombra.png \
     ./usr/share/man/man1/vombra.1.gz ./usr/share/man/man1/vombra-mkdict.1.gz \
     ./usr/share/doc/vombra/copyright ./usr/share/doc/vombra/changelog.gz \
-    ./usr/share/vombra/dictionaries/{ru,uk,bg,en}/Synonyms.{ogl,uvs}; do
+    ./usr/share/vombra/dictionaries/{ru,uk,bg,en}/Synonyms.{ogl,uvs,lang}; do
     grep -q " $path\$" <<<"$listing" || fail "the package lacks $path"
 done
 outside=$(awk '{print $6}' <<<"$listing" | grep -v '^\./usr/' | grep -vx '\./' || true)

@@ -38,12 +38,16 @@ share/icons/hicolor/64x64/apps/$id.png
 share/man/man1/vombra-mkdict.1.gz
 share/man/man1/vombra.1.gz
 share/metainfo/$id.metainfo.xml
+share/vombra/dictionaries/bg/Synonyms.lang
 share/vombra/dictionaries/bg/Synonyms.ogl
 share/vombra/dictionaries/bg/Synonyms.uvs
+share/vombra/dictionaries/en/Synonyms.lang
 share/vombra/dictionaries/en/Synonyms.ogl
 share/vombra/dictionaries/en/Synonyms.uvs
+share/vombra/dictionaries/ru/Synonyms.lang
 share/vombra/dictionaries/ru/Synonyms.ogl
 share/vombra/dictionaries/ru/Synonyms.uvs
+share/vombra/dictionaries/uk/Synonyms.lang
 share/vombra/dictionaries/uk/Synonyms.ogl
 share/vombra/dictionaries/uk/Synonyms.uvs"
 installed=$(cd "$usr" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
@@ -80,8 +84,8 @@ done
 
 # The launcher works from where it lies: no display, yet it lists the installed dictionaries.
 listing=$(env -i PATH="$PATH" HOME="$destination/home" "$usr/bin/vombra" --list-dictionaries 2>&1)
-[ "$(printf '%s\n' "$listing" | awk '{print $1}' | paste -sd ' ')" = "bg en ru uk" ] ||
-    fail "the installed launcher lists: $listing"
+[ "$(printf '%s\n' "$listing" | awk '{print $1, $2}' | paste -sd ' ')" = \
+    "bg bg_BG en en_US ru ru_RU uk uk_UA" ] || fail "the installed launcher lists: $listing"
 
 if [ "$failures" -ne 0 ]; then
     echo "install tree test: $failures failures"

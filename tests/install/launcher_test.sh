@@ -28,6 +28,10 @@ for code in ru uk bg en; do
     printf 'A-%s<div>a</div>\r\nB-%s<div>b</div>\r\n' "$code" "$code" \
         >"$prefix/share/vombra/dictionaries/$code/Synonyms.uvs"
 done
+# The language records: English has none, Bulgarian one that is not a plain tag.
+printf 'ru_RU\n' >"$prefix/share/vombra/dictionaries/ru/Synonyms.lang"
+printf 'uk\r\n' >"$prefix/share/vombra/dictionaries/uk/Synonyms.lang"
+printf 'bg-BG\n' >"$prefix/share/vombra/dictionaries/bg/Synonyms.lang"
 
 failures=0
 fail() {
@@ -67,6 +71,17 @@ user_dictionary() {
     head -n 1 "$home/.local/share/vombra/Synonyms/Synonyms.ogl" 2>/dev/null | tr -d '\r'
 }
 
+# The user's language record is the installed one of the code, or both are missing.
+expect_language_record() {
+    local installed="$prefix/share/vombra/dictionaries/$2/Synonyms.lang"
+    local user="$home/.local/share/vombra/Synonyms/Synonyms.lang"
+    if [ -e "$installed" ]; then
+        cmp -s "$installed" "$user" || fail "$1: the language record of $2 was not copied"
+    elif [ -e "$user" ]; then
+        fail "$1: a language record was left for $2"
+    fi
+}
+
 # The first start picks the dictionary of the user's language.
 while IFS='|' read -r case environment expected; do
     rm -rf "$home"
@@ -76,6 +91,7 @@ while IFS='|' read -r case environment expected; do
     expect_call "$case" "--activate"
     [ "$(user_dictionary)" = "A-$expected" ] ||
         fail "$case: the first start copied '$(user_dictionary)', expected A-$expected"
+    expect_language_record "$case" "$expected"
     [ -d "$home/.local/share/vombra/CFiles" ] || fail "$case: no CFiles folder"
     grep -qx "folder=$home/.local/share/vombra" <<<"$call" ||
         fail "$case: the program did not start in the working folder: $call"
@@ -106,6 +122,11 @@ the selection|--selection|--selection
 the clipboard|--clipboard|--clipboard
 the selection from the clipboard|--selection --clipboard|--clipboard
 a dictionary and words|--dictionary ru word|--lookup|word
+a dictionary switched and words|--dictionary uk word|--reload|--lookup|word
+a dictionary switched and the selection|--dictionary ru --selection|--reload|--selection
+a dictionary switched and the clipboard|--dictionary uk --clipboard|--reload|--clipboard
+a dictionary in use|--dictionary uk|--activate
+a dictionary switched|--dictionary ru|--reload|--activate
 EOF
 
 # Through a link from another folder, as from a folder on PATH, the launcher still finds the
@@ -127,13 +148,21 @@ expect_call "second start" "--activate"
 
 run LANG=uk_UA.UTF-8 -- --list-dictionaries
 [ "$status" -eq 0 ] && [ "$call" = "not started" ] || fail "--list-dictionaries: $status, $call"
-[ "$out" = "$(printf '  bg  2 headwords\n  en  2 headwords\n* ru  2 headwords\n  uk  2 headwords')" ] ||
+[ "$out" = "$(printf '  bg  -  2 headwords\n  en  -  2 headwords\n* ru  ru_RU  2 headwords\n  uk  uk  2 headwords')" ] ||
     fail "--list-dictionaries printed: $out"
+
+# A pair in use without its language record, as an earlier version copied it, is switched
+# again, so that the record comes with it.
+rm "$home/.local/share/vombra/Synonyms/Synonyms.lang"
+run -- --dictionary ru
+expect_call "--dictionary ru without its record" "--reload|--activate"
+expect_language_record "--dictionary ru without its record" ru
 
 # --dictionary replaces the pair, keeps the history, leaves nothing behind and starts.
 run LANG=uk_UA.UTF-8 -- --dictionary bg
-expect_call "--dictionary bg" "--activate"
+expect_call "--dictionary bg" "--reload|--activate"
 [ "$(user_dictionary)" = "A-bg" ] || fail "--dictionary bg left $(user_dictionary)"
+expect_language_record "--dictionary bg" bg
 cmp -s "$prefix/share/vombra/dictionaries/bg/Synonyms.uvs" \
     "$home/.local/share/vombra/Synonyms/Synonyms.uvs" || fail "--dictionary bg: entries not replaced"
 [ "$(cat "$home/.local/share/vombra/CFiles/history.trv")" = "$(printf 'OLD\r')" ] ||
@@ -141,8 +170,9 @@ cmp -s "$prefix/share/vombra/dictionaries/bg/Synonyms.uvs" \
 leftovers=$(find "$home/.local/share/vombra" -mindepth 1 -maxdepth 1 -name '.*')
 [ -z "$leftovers" ] || fail "--dictionary left $leftovers"
 run -- --dictionary=en --list-dictionaries
-[ "$(user_dictionary)" = "A-en" ] && grep -qx '\* en  2 headwords' <<<"$out" ||
+[ "$(user_dictionary)" = "A-en" ] && grep -qx '\* en  -  2 headwords' <<<"$out" ||
     fail "--dictionary=en --list-dictionaries: $(user_dictionary), $out"
+expect_language_record "--dictionary=en" en
 
 # XDG_DATA_HOME moves the working folder; as root the sandbox is turned off, and said so.
 run XDG_DATA_HOME="$scratch/data" LANG=uk_UA.UTF-8 --

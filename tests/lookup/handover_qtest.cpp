@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include <QLocalSocket>
 #include <QProcess>
@@ -224,6 +226,76 @@ private slots:
         QCOMPARE(shown.row, 1);
         QCOMPARE(shown.history, (std::vector<std::string>{"OLD"}));
         QVERIFY(window.Fixture().BodyHtml().contains("entry of BIG CAT"));
+    }
+
+    // A word that no headword begins with is looked up by its first stem that one begins with,
+    // in the language that the dictionary records; without a plain record, as it is.
+    void LooksUpAnInflectedWordByItsStem_data() {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("row");
+        QTest::newRow("stem") << QByteArray("en_US\n") << "dogs"
+                              << "dog" << 4;
+        QTest::newRow("the text itself") << QByteArray("en_US\n") << "Ca"
+                                         << "Ca" << 2;
+        QTest::newRow("no stem found") << QByteArray("en_US\n") << "zebras"
+                                       << "zebras" << 0;
+        QTest::newRow("language alone") << QByteArray("en") << "cats"
+                                        << "cat" << 3;
+        QTest::newRow("no record") << QByteArray() << "dogs"
+                                   << "dogs" << 0;
+        QTest::newRow("not a tag") << QByteArray("en-US\n") << "dogs"
+                                   << "dogs" << 0;
+        QTest::newRow("no Hunspell dictionary") << QByteArray("xx_XX\n") << "dogs"
+                                                << "dogs" << 0;
+    }
+    void LooksUpAnInflectedWordByItsStem() {
+        QFETCH(QByteArray, record);
+        QFETCH(QString, text);
+        QFETCH(QString, box);
+        QFETCH(int, row);
+        RunningWindow window({}, [&] {
+            if (!record.isEmpty()) {
+                std::ofstream("Synonyms/Synonyms.lang", std::ios::binary) << record.toStdString();
+            }
+        });
+        QCOMPARE(RunLaterStart({"--lookup", text}).exitCode, 0);
+        const RunningWindow::State shown = window.Shown();
+        QCOMPARE(shown.box, box);
+        QCOMPARE(shown.row, row);
+        QCOMPARE(shown.history, (std::vector<std::string>{"ANT", "OLD"}));
+    }
+
+    // Asked to read the dictionary again, the window shows the new pair's row 0 with an empty
+    // box, and keeps its history and place. A pair that cannot be read is reported as at
+    // start-up, and the window goes on with the dictionary it had.
+    void ReadsTheDictionaryAgainOnRequest() {
+        RunningWindow window;
+        QCOMPARE(RunLaterStart({"--lookup", "dog"}).exitCode, 0);
+        const QPoint place = window.Form().pos();
+        std::ofstream("Synonyms/Synonyms.ogl", std::ios::binary) << "ELK\r\nFOX\r\n";
+        std::ofstream("Synonyms/Synonyms.uvs", std::ios::binary)
+            << "ELK<div>elk</div>\r\nFOX<div>fox</div>\r\n";
+        const ClientRun run = RunLaterStart({"--reload", "--activate"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.errors, QString());
+        const RunningWindow::State expected{"", 0, {"ANT", "OLD"}};
+        QCOMPARE(window.Shown(), expected);
+        QCOMPARE(Headwords->Count(), 2);
+        QCOMPARE(CurrentHeadword, std::string("ELK"));
+        QCOMPARE(window.Form().pos(), place);
+        QVERIFY(window.Fixture().reports.empty());
+
+        std::filesystem::remove("Synonyms/Synonyms.uvs");
+        QCOMPARE(RunLaterStart({"--reload", "--activate"}).exitCode, 0);
+        QCOMPARE(window.Fixture().reports,
+                 (std::vector<QString>{"Cannot open file \"" + QDir::currentPath() +
+                                       "/Synonyms/Synonyms.uvs\". No such file or directory."}));
+        QCOMPARE(window.Shown(), expected);
+        QCOMPARE(Headwords->Count(), 2);
+        QCOMPARE(RunLaterStart({"--lookup", "fox"}).exitCode, 0);
+        QCOMPARE(window.Shown(), (RunningWindow::State{"fox", 1, {"ELK", "ANT", "OLD"}}));
     }
 
     // Texts that cannot be looked up end the later start with a reason and change nothing;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program on both sides of the hand-over, under Xvfb: a start with a word when no
 # window runs, later starts with the selection, the clipboard, an activation and an empty
-# text, two starts at the same moment, and a start after a crash left its socket behind.
+# text, two starts at the same moment, and a start after a crash left its socket behind;
+# inflected words found by their stems, and the dictionary read again on request.
 # What each window showed is read back from its history file, which it saves on SIGTERM:
 # every lookup records the headword shown before it.
 set -euo pipefail
@@ -47,6 +48,15 @@ wait_for_window() {
     "$binary" --activate || fail "--activate ended with $?"
 }
 
+# The application's error report is on the screen: a window titled with the program's name.
+error_box_shown() {
+    local id
+    for id in $(xwininfo -root -tree 2>/dev/null | awk '$2 == "\"Vombra\":" {print $1}'); do
+        xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && return 0
+    done
+    return 1
+}
+
 # Polls, at most a minute, until the condition holds.
 wait_until() {
     for _ in $(seq 1 300); do
@@ -58,9 +68,10 @@ wait_until() {
     fail "timed out waiting for: $1"
 }
 
+# The expected history is written in UTF-8; the file holds it in Windows-1251.
 expect_history() {
     local expected
-    expected=$(printf "$2" | od -An -c)
+    expected=$(printf "$2" | iconv -f UTF-8 -t WINDOWS-1251 | od -An -c)
     [ "$(od -An -c "$1/CFiles/history.trv")" = "$expected" ] ||
         fail "history of $1: $(od -An -c "$1/CFiles/history.trv"), expected $2"
 }
@@ -136,4 +147,72 @@ wait_for_window
 "$binary" --lookup dog || fail "the start after the crash did not take the request"
 close_window "$window"
 expect_history "$second" 'CAT\r\nOLD\r\n'
-echo "handover test: hand-overs, one window, stale socket replaced"
+# A working folder with a dictionary of Russian headwords, in the code page, and its language
+# record.
+make_russian_folder() {
+    mkdir -p "$1/Synonyms" "$1/CFiles"
+    printf 'БЕЖАТЬ\r\nСОБАКА\r\nЯБЛОКО\r\n' | iconv -t WINDOWS-1251 >"$1/Synonyms/Synonyms.ogl"
+    printf 'БЕЖАТЬ<div>1</div>\r\nСОБАКА<div>2</div>\r\nЯБЛОКО<div>3</div>\r\n' |
+        iconv -t WINDOWS-1251 >"$1/Synonyms/Synonyms.uvs"
+    printf 'ru_RU\n' >"$1/Synonyms/Synonyms.lang"
+    printf 'OLD\r\n' >"$1/CFiles/history.trv"
+}
+
+echo "4. inflected words"
+# 4. A window that starts with an inflected word finds it by its stem, without recording row
+#    0; so does the window that runs, recording the headword shown before.
+forms="$work/forms"
+make_russian_folder "$forms"
+cd "$forms"
+"$binary" --lookup собаки >"$work/forms.log" 2>&1 &
+window=$!
+wait_for_window
+"$binary" --lookup бежал || fail "бежал: $?"
+"$binary" --lookup " яблоками " || fail "яблоками: $?"
+"$binary" --lookup собаками || fail "собаками: $?"
+close_window "$window"
+expect_history "$forms" 'ЯБЛОКО\r\nБЕЖАТЬ\r\nСОБАКА\r\nOLD\r\n'
+
+echo "5. no word forms without a plain language record"
+# 5. A record that is not a plain tag: the inflected word finds nothing, and row 0 stays.
+unrecorded="$work/unrecorded"
+make_russian_folder "$unrecorded"
+printf 'ru-RU\n' >"$unrecorded/Synonyms/Synonyms.lang"
+cd "$unrecorded"
+"$binary" >"$work/unrecorded.log" 2>&1 &
+window=$!
+wait_for_window
+"$binary" --lookup собаки || fail "собаки: $?"
+"$binary" --lookup яблоко || fail "яблоко: $?"
+close_window "$window"
+expect_history "$unrecorded" 'БЕЖАТЬ\r\nOLD\r\n'
+
+echo "6. the dictionary read again"
+# 6. The pair is replaced as the launcher does it, and the window asked to read it again:
+#    it shows the new row 0 and finds words by the new language's stems; the history stays.
+#    A broken pair is reported, and the window goes on with the dictionary it had.
+switched="$work/switched"
+make_russian_folder "$switched"
+mkdir "$work/english"
+printf 'ANT\r\nCAT\r\nDOG\r\n' >"$work/english/Synonyms.ogl"
+printf 'ANT<div>ant</div>\r\nCAT<div>cat</div>\r\nDOG<div>dog</div>\r\n' >"$work/english/Synonyms.uvs"
+printf 'en_US\n' >"$work/english/Synonyms.lang"
+cd "$switched"
+"$binary" --lookup собаки >"$work/switched.log" 2>&1 &
+window=$!
+wait_for_window
+mv "$switched/Synonyms" "$work/russian"
+mv "$work/english" "$switched/Synonyms"
+"$binary" --reload --activate || fail "--reload --activate: $?"
+"$binary" --lookup cats || fail "cats: $?"
+mkdir "$work/broken"
+printf 'xx\r\n' >"$work/broken/Synonyms.ogl"
+mv "$switched/Synonyms" "$work/english"
+mv "$work/broken" "$switched/Synonyms"
+"$binary" --reload --activate || fail "--reload --activate of a broken pair: $?"
+wait_until error_box_shown
+"$binary" --lookup dogs || fail "dogs: $?"
+"$binary" --lookup ant || fail "ant: $?"
+close_window "$window"
+expect_history "$switched" 'DOG\r\nCAT\r\nANT\r\nOLD\r\n'
+echo "handover test: hand-overs, one window, stale socket replaced, word forms, reload"

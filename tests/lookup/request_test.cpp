@@ -25,6 +25,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RoundTrip{{Kind::Activate, "", ""}, "VOMBRA/1 ACTIVATE -\n"},
         RoundTrip{{Kind::Activate, "host;1234_TIME99", ""}, "VOMBRA/1 ACTIVATE host;1234_TIME99\n"},
+        RoundTrip{{Kind::Reload, "", ""}, "VOMBRA/1 RELOAD -\n"},
+        RoundTrip{{Kind::Reload, "t:1", ""}, "VOMBRA/1 RELOAD t:1\n"},
         RoundTrip{{Kind::LookUp, "", "cat"}, "VOMBRA/1 LOOKUP - cat\n"},
         RoundTrip{{Kind::LookUp, "t", "big  cat "}, "VOMBRA/1 LOOKUP t big  cat \n"},
         RoundTrip{{Kind::LookUp, "", "\xD0\xBA\xD0\xBE\xD1\x82"},
@@ -49,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values("", "\n", "VOMBRA/1 LOOKUP - cat", "VOMBRA/2 LOOKUP - cat\n",
                     "vombra/1 LOOKUP - cat\n", "VOMBRA/1 FETCH - cat\n", "VOMBRA/1 LOOKUP cat\n",
                     "VOMBRA/1 LOOKUP - \n", "VOMBRA/1 LOOKUP -\n", "VOMBRA/1 ACTIVATE - cat\n",
-                    "VOMBRA/1 ACTIVATE\n", "VOMBRA/1 LOOKUP - ca%ZZt\n",
+                    "VOMBRA/1 ACTIVATE\n", "VOMBRA/1 RELOAD - cat\n", "VOMBRA/1 RELOAD\n",
+                    "VOMBRA/1 reload -\n", "VOMBRA/1 LOOKUP - ca%ZZt\n",
                     "VOMBRA/1 LOOKUP - cat%0\n", "VOMBRA/1 LOOKUP - cat%0a\n",
                     "VOMBRA/1 LOOKUP - c\tat\n", "VOMBRA/1 LOOKUP - c\rat\n",
                     "VOMBRA/1 LOOKUP - \xFF\xFE\n", "VOMBRA/1 LOOKUP - %C0%AF\n",

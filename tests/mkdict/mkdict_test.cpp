@@ -63,7 +63,9 @@ TEST(ConvertThesaurus, WritesADictionaryThatTheSearchFinds) {
     const ScratchFolder folder;
     const std::string output = folder.Path("nested/Synonyms");
     const ConversionSummary summary = ConvertThesaurus({FixturePath("sample.dat"), output, "ru"});
-    EXPECT_EQ(FileNamesIn(output), (std::set<std::string>{"Synonyms.ogl", "Synonyms.uvs"}));
+    EXPECT_EQ(FileNamesIn(output),
+              (std::set<std::string>{"Synonyms.lang", "Synonyms.ogl", "Synonyms.uvs"}));
+    EXPECT_EQ(folder.Read("nested/Synonyms/Synonyms.lang"), "ru\n");
     EXPECT_EQ(summary.bytesWritten, std::filesystem::file_size(output + "/Synonyms.ogl") +
                                         std::filesystem::file_size(output + "/Synonyms.uvs"));
     const LoadedDictionary dictionary = Load(output);
@@ -79,6 +81,31 @@ TEST(ConvertThesaurus, WritesADictionaryThatTheSearchFinds) {
             EXPECT_LE(found, row);
             EXPECT_TRUE(dictionary.headwords.At(found).starts_with(headword.substr(0, length)));
         }
+    }
+}
+
+// The language record comes from --locale, else from the file name; without either there is
+// none, and the record of an earlier dictionary in the folder goes.
+TEST(ConvertThesaurus, RecordsTheLanguageBesideThePair) {
+    struct Case {
+        const char* fileName;
+        const char* locale;
+        const char* record;  // nullptr: no record
+    };
+    for (const Case& test :
+         {Case{"th_ru_RU_v2.dat", "", "ru_RU\n"}, Case{"th_en_US_v2.dat", "en-GB", "en_GB\n"},
+          Case{"th_bg_BG_v2.dat", "uk", "uk\n"}, Case{"thesaurus.dat", "", nullptr},
+          Case{"thesaurus.dat", "sr_Latn_RS", "sr_RS\n"}}) {
+        const ScratchFolder folder;
+        folder.Write(test.fileName, "UTF-8\nb|0\na|0\n");
+        folder.Write("Synonyms.lang", "xx\n");
+        ConvertThesaurus({folder.Path(test.fileName), folder.Path(), test.locale});
+        if (test.record) {
+            EXPECT_EQ(folder.Read("Synonyms.lang"), test.record) << test.fileName << test.locale;
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(folder.Path("Synonyms.lang"))) << test.fileName;
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder.Path(".Synonyms.lang.part")));
     }
 }
 

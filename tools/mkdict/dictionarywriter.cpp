@@ -3,9 +3,11 @@
 #include <array>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "dictionary/headwords.h"
+#include "dictionary/language.h"
 
 namespace vombra {
 
@@ -123,6 +125,37 @@ std::uintmax_t WriteDictionaryPair(const std::string& folder, const LineList& he
         throw;
     }
     return bytesWritten;
+}
+
+void WriteDictionaryLanguage(const std::string& folder, const std::string& languageTag) {
+    const fs::path target = fs::path(folder) / FileNameOf(kLanguageFilePath);
+    if (languageTag.empty()) {
+        std::error_code error;
+        fs::remove(target, error);
+        if (error) {
+            throw FileCreateError(target.string(), error.value());
+        }
+        return;
+    }
+    const fs::path temporary = fs::path(folder) / ".Synonyms.lang.part";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!file) {
+            throw FileCreateError(temporary.string(), errno);
+        }
+        file << languageTag << '\n';
+        file.flush();
+        if (!file) {
+            RemoveQuietly(temporary);
+            throw StreamWriteError();
+        }
+    }
+    try {
+        Rename(temporary, target);
+    } catch (...) {
+        RemoveQuietly(temporary);
+        throw;
+    }
 }
 
 }  // namespace vombra

@@ -31,4 +31,9 @@ public:
 std::uintmax_t WriteDictionaryPair(const std::string& folder, const LineList& headwords,
                                    const LineList& entries);
 
+// Records the dictionary's language beside the pair (Synonyms.lang: the tag and a line
+// break), written whole under a temporary name first; an empty tag removes the record, so
+// that no record of an earlier pair stays. FileCreateError, StreamWriteError.
+void WriteDictionaryLanguage(const std::string& folder, const std::string& languageTag);
+
 }  // namespace vombra

@@ -18,6 +18,8 @@ Turns a MyThes thesaurus (the .dat file; its .idx index is not needed) into a Vo
 dictionary: OUTPUT_FOLDER/Synonyms.ogl (the headwords) and OUTPUT_FOLDER/Synonyms.uvs
 (their entries), both Windows-1251 text, one line per headword. The folder is made when
 missing; files of those names in it are replaced only when the whole conversion succeeds.
+OUTPUT_FOLDER/Synonyms.lang records the language (e.g. ru_RU), with which Vombra finds
+the dictionary forms of inflected words handed over to it.
 
 Headwords are upper-cased, entries of the same headword merged, and the headwords sorted
 alphabetically for the thesaurus' language. Letters with accents that Windows-1251 lacks

@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <regex>
 
+#include <unicode/locid.h>
+
+#include "dictionary/language.h"
+
 #include "tools/mkdict/dictionarywriter.h"
 
 namespace vombra {
@@ -37,6 +41,7 @@ ConversionSummary ConvertThesaurus(const ConversionOptions& options) {
     summary.statistics = dictionary.statistics;
     summary.bytesWritten =
         WriteDictionaryPair(options.outputFolder, dictionary.headwords, dictionary.entries);
+    WriteDictionaryLanguage(options.outputFolder, LanguageTagOf(locale));
     summary.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return summary;
@@ -47,6 +52,15 @@ std::string LocaleOfThesaurusFile(std::string_view path) {
     const std::string name = std::filesystem::path(path).filename().string();
     std::smatch match;
     return std::regex_match(name, match, kMythesName) ? match[1].str() : std::string();
+}
+
+std::string LanguageTagOf(const std::string& locale) {
+    const icu::Locale parsed(locale.c_str());
+    std::string tag = parsed.getLanguage();
+    if (!tag.empty() && *parsed.getCountry() != '\0') {
+        tag = tag + '_' + parsed.getCountry();
+    }
+    return IsLanguageTag(tag) ? tag : std::string();
 }
 
 std::string SummaryLine(const ConversionSummary& summary) {
