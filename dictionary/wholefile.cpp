@@ -152,19 +152,6 @@ LargeBytes ReadWholeFile(const std::string& path) {
     return ReadOpenFile(path, file.Get(), status);
 }
 
-WholeFile MapOrReadWholeFile(const std::string& path) {
-    struct stat status {};
-    const FileDescriptor file = OpenForReading(path, status);
-    WholeFile whole;
-    if (S_ISREG(status.st_mode) && status.st_size > 0) {
-        whole.mapping = MappedFile::Map(file.Get(), static_cast<std::size_t>(status.st_size));
-    }
-    if (!whole.mapping) {
-        whole.bytes = ReadOpenFile(path, file.Get(), status);
-    }
-    return whole;
-}
-
 void ReplaceWholeFile(const std::string& path, std::string_view bytes) {
     const std::string target = NativeFilePath(path);
     struct stat status {};

@@ -8,23 +8,30 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
+#include "lookup/request.h"
+#include "lookup/windowchannel.h"
 #include "mainform/mainform.h"
 #include "tests/support/scratchfolder.h"
 #include "toolkit/application.h"
@@ -167,7 +174,90 @@ void TypeThenEnd(TForm1& form, bool bySignal) {
     }
 }
 
+// Hands the word over to the window of this process as a later start does: from a thread of
+// its own, through the window's socket, while the window's event loop runs.
+void HandOver(const std::string& word) {
+    WindowRequest request;
+    request.kind = WindowRequest::Kind::LookUp;
+    request.text = word;
+    const QString path = WindowServerPath();
+    std::atomic<bool> answered = false;
+    std::thread laterStart([&] {
+        HandOverToWindow(path, &request);
+        answered = true;
+    });
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (answered) {
+            loop.quit();
+        }
+    });
+    poll.start(10);
+    loop.exec();
+    laterStart.join();
+}
+
 }  // namespace
+
+// The dictionary files are read whole at start: what happens to them on the disk while the
+// window runs changes nothing it shows. After each change, in the window: DOG (row 2, whose
+// long entry lies in the second half of the entry file) is selected, then CAT is handed over;
+// a line "wrong: ..." on the standard error stream says what the window showed instead.
+TEST(ProgramEnd, DictionaryFilesChangedOnTheDiskChangeNothingShown) {
+    using Change = std::function<void(const std::string& path)>;
+    const auto writeInPlace = [](const std::string& path, std::ios::openmode mode,
+                                 const std::string& bytes) {
+        std::ofstream(path, std::ios::binary | mode) << bytes;
+    };
+    const std::vector<std::pair<std::string, Change>> changes = {
+        {"truncated to 0", [](const std::string& path) { std::filesystem::resize_file(path, 0); }},
+        {"truncated to half",
+         [](const std::string& path) {
+             std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+         }},
+        {"copied over in place",
+         [&](const std::string& path) {
+             writeInPlace(path, std::ios::trunc, "OTHER\r\nWORDS\r\n");
+         }},
+        {"appended to",
+         [&](const std::string& path) {
+             writeInPlace(path, std::ios::app, "ZEBRA<div>more</div>\r\n");
+         }},
+        {"replaced by a rename",
+         [&](const std::string& path) {
+             writeInPlace(path + ".new", std::ios::trunc, "OTHER\r\n");
+             std::filesystem::rename(path + ".new", path);
+         }},
+    };
+    for (const char* file : {"Synonyms/Synonyms.ogl", "Synonyms/Synonyms.uvs"}) {
+        for (const auto& [name, change] : changes) {
+            ProgramFolder folder;
+            const std::string path = folder.Path(file);
+            const Outcome outcome = RunProgram(folder, [&path, &change = change](TForm1& form) {
+                change(path);
+                form.StringGrid1->SetRow(2);
+                if (CurrentHeadword != "DOG") {
+                    std::fprintf(stderr, "wrong: row 2 shows %s\n", CurrentHeadword.c_str());
+                }
+                HandOver("cat");
+                if (form.StringGrid1->Model().Row() != 1 || CurrentHeadword != "CAT") {
+                    std::fprintf(stderr, "wrong: the hand-over of cat shows row %d, %s\n",
+                                 form.StringGrid1->Model().Row(), CurrentHeadword.c_str());
+                }
+                form.close();
+            });
+            const std::string what =
+                std::string(file) + " " + name + "; standard error:\n" + outcome.errors;
+            EXPECT_TRUE(outcome.ended) << "did not end in time, " << what;
+            EXPECT_EQ(outcome.signal, 0) << what;
+            EXPECT_EQ(outcome.exitCode, 0) << what;
+            EXPECT_EQ(outcome.errors.find("wrong:"), std::string::npos) << what;
+            EXPECT_EQ(outcome.errors.find("box shown"), std::string::npos) << what;
+            EXPECT_EQ(folder.Read("CFiles/history.trv"), "DOG\r\n" + std::string(kHistory)) << what;
+        }
+    }
+}
 
 // A page write still pending when the window goes away is dropped: no box, no report, exit 0.
 TEST(ProgramEnd, CloseOrTerminationRightAfterAKeyEndsCleanly) {
