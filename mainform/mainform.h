@@ -67,6 +67,7 @@ protected:
 private:
     void CentreOnScreen();
     void SaveHistoryOnQuit();
+    void DetachHandlers();
 
     bool closeHandled_ = false;
     bool historyUnread_ = false;

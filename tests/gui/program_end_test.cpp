@@ -200,6 +200,35 @@ void HandOver(const std::string& word) {
 
 }  // namespace
 
+// Hand-overs bring the window to the front and leave their text in the search box; when that
+// text is also an item of the history, the box would look it up as its line edit loses the
+// focus during the close, after the lists are gone. Every run ends with 0 and the history.
+TEST(ProgramEnd, CloseOrTerminationAfterHandOversEndsCleanly) {
+    for (int run = 0; run < 20; ++run) {
+        const bool bySignal = run % 2 == 1;
+        ProgramFolder folder;
+        const Outcome outcome = RunProgram(folder, [bySignal](TForm1& form) {
+            for (const char* word : {"DOG", "CAT", "DOG"}) {
+                HandOver(word);
+            }
+            if (bySignal) {
+                ::kill(::getpid(), SIGTERM);
+            } else {
+                form.close();
+            }
+        });
+        const std::string what = std::string(bySignal ? "SIGTERM" : "close") + ", run " +
+                                 std::to_string(run) + "; standard error:\n" + outcome.errors;
+        ASSERT_TRUE(outcome.ended) << "did not end in time, " << what;
+        ASSERT_EQ(outcome.signal, 0) << what;
+        ASSERT_EQ(outcome.exitCode, 0) << what;
+        ASSERT_EQ(outcome.errors.find("box shown"), std::string::npos) << what;
+        ASSERT_EQ(folder.Read("CFiles/history.trv"),
+                  "CAT\r\nDOG\r\nANT\r\n" + std::string(kHistory))
+            << what;
+    }
+}
+
 // The dictionary files are read whole at start: what happens to them on the disk while the
 // window runs changes nothing it shows. After each change, in the window: DOG (row 2, whose
 // long entry lies in the second half of the entry file) is selected, then CAT is handed over;
