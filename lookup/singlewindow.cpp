@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 
 #include "dictionary/codepage.h"
+#include "lookup/privatefolder.h"
 #include "lookup/windowchannel.h"
 #include "mainform/entrypane.h"
 #include "mainform/mainform.h"
@@ -22,13 +23,16 @@ namespace {
 // that has ended is taken over at once.
 constexpr int kLockMilliseconds = 10000;
 
+// Said of a window that later starts cannot hand their requests to.
+constexpr char kUnreachable[] = ": later starts cannot reach this window";
+
 void PrintError(const std::string& programName, const std::exception& error) {
     const QString title =
         TitleFromFileName(QFileInfo(QFile::decodeName(programName.c_str())).fileName());
     std::fprintf(stderr, "%s: %s\n", qPrintable(title), ReportText(error.what()).c_str());
 }
 
-void PrintError(const std::string& programName, const char* text) {
+void PrintError(const std::string& programName, const std::string& text) {
     PrintError(programName, Error(text));
 }
 
@@ -114,24 +118,33 @@ std::optional<int> SingleWindow::HandOver() {
             return 1;
         }
     }
-    path_ = WindowServerPath();
+    try {
+        path_ = WindowServerPath();
+    } catch (const HandOverFolderError& error) {
+        PrintError(programName_, std::string(error.what()) + kUnreachable);
+        return std::nullopt;
+    }
     lock_ = std::make_unique<QLockFile>(path_ + QStringLiteral(".lock"));
     lock_->setStaleLockTime(0);
     lock_->tryLock(kLockMilliseconds);
 
     switch (HandOverToWindow(path_, nullptr)) {
         case WindowAnswer::None:
-            return std::nullopt;  // this start listens, and keeps the lock until then
+        case WindowAnswer::OtherUser:
+            // This start listens, and keeps the lock until then. Another user's socket in a
+            // folder of this user's is replaced.
+            return std::nullopt;
         case WindowAnswer::HandedOver:
             lock_.reset();
             if (option_ == Option::None) {
                 return std::nullopt;  // a plain start starts as always, beside the other
             }
             return Send();
-        case WindowAnswer::OtherUser:
         case WindowAnswer::NoAcknowledgement:
             break;
     }
+    PrintError(programName_,
+               "The window that runs does not answer: this start opens a window of its own");
     lock_.reset();
     return std::nullopt;
 }
@@ -164,7 +177,11 @@ std::optional<int> SingleWindow::Listen() {
     if (lock_) {
         server_ = std::make_unique<WindowServer>(
             [this](const WindowRequest& request) { Receive(request); });
-        server_->Listen(path_);
+        if (!server_->Listen(path_)) {
+            PrintError(programName_, "Cannot listen at \"" + path_.toStdString() +
+                                         "\" for later starts (" +
+                                         server_->ErrorString().toStdString() + ")" + kUnreachable);
+        }
         lock_.reset();
     }
     return std::nullopt;
