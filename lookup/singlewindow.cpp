@@ -20,8 +20,8 @@ namespace vombra {
 namespace {
 
 // Long enough for a start that is listening at the same moment; a lock left by a process
-// that has ended is taken over at once.
-constexpr int kLockMilliseconds = 10000;
+// that has ended, or one that cannot be read, is taken over at once.
+constexpr std::chrono::milliseconds kLockWait(10000);
 
 // Said of a window that later starts cannot hand their requests to.
 constexpr char kUnreachable[] = ": later starts cannot reach this window";
@@ -124,9 +124,10 @@ std::optional<int> SingleWindow::HandOver() {
         PrintError(programName_, std::string(error.what()) + kUnreachable);
         return std::nullopt;
     }
-    lock_ = std::make_unique<QLockFile>(path_ + QStringLiteral(".lock"));
-    lock_->setStaleLockTime(0);
-    lock_->tryLock(kLockMilliseconds);
+    lock_ = std::make_unique<StartLock>(path_ + QStringLiteral(".lock"));
+    if (!lock_->Take(kLockWait)) {
+        PrintError(programName_, lock_->Problem() + ": this start goes on without it");
+    }
 
     switch (HandOverToWindow(path_, nullptr)) {
         case WindowAnswer::None:

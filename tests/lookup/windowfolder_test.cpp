@@ -1,5 +1,6 @@
-// Where the hand-over's socket lies without XDG_RUNTIME_DIR.
+// Where the hand-over's socket lies without XDG_RUNTIME_DIR, and how a start takes its lock.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,9 +12,11 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 
 #include "lookup/peercredentials.h"
 #include "lookup/privatefolder.h"
+#include "lookup/startlock.h"
 #include "lookup/windowchannel.h"
 #include "tests/support/scratchfolder.h"
 
@@ -150,6 +153,61 @@ TEST_F(WithoutRuntimeFolder, XdgRuntimeDirComesFirstWhenItsPathsFit) {
     fs::create_directory(deep);
     const EnvironmentVariable set("XDG_RUNTIME_DIR", deep);
     EXPECT_EQ(WindowServerPath().toStdString(), working_.Path(".vombra.socket"));
+}
+
+class StartLockFile : public testing::Test {
+protected:
+    QString Path() const { return QString::fromStdString(folder_.Path("window.socket.lock")); }
+
+    ScratchFolder folder_;
+};
+
+// A lock that no running start holds is taken without waiting: one of a process that has
+// ended, an empty one, one that cannot be read, one of garbage. Then it is this start's.
+TEST_F(StartLockFile, ALockThatNoStartHoldsIsTakenAtOnce) {
+    const auto endedHolder = [this] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            QLockFile lock(Path());
+            ::_exit(lock.tryLock(0) ? 0 : 1);  // ends without unlocking, as a crash does
+        }
+        int status = -1;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    };
+    const auto write = [this](const char* bytes, mode_t mode) {
+        return [this, bytes, mode] {
+            folder_.Write("window.socket.lock", bytes);
+            ::chmod(folder_.Path("window.socket.lock").c_str(), mode);
+        };
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> leftovers = {
+        {"of a process that has ended", endedHolder},
+        {"empty", write("", 0644)},
+        {"unreadable", write("", 0)},
+        {"garbage", write("no\nlock\n", 0644)},
+    };
+    for (const auto& [name, leave] : leftovers) {
+        leave();
+        ASSERT_TRUE(fs::exists(folder_.Path("window.socket.lock"))) << name;
+        {
+            StartLock lock(Path());
+            EXPECT_TRUE(lock.Take(std::chrono::milliseconds(0))) << name << ": " << lock.Problem();
+            EXPECT_EQ(lock.Problem(), "") << name;
+        }
+        EXPECT_FALSE(fs::exists(folder_.Path("window.socket.lock"))) << name << " left behind";
+    }
+}
+
+// A lock that a running start holds is not taken over: the holder is named.
+TEST_F(StartLockFile, ALockThatARunningStartHoldsIsKept) {
+    QLockFile holder(Path());
+    ASSERT_TRUE(holder.tryLock(0));
+    StartLock lock(Path());
+    EXPECT_FALSE(lock.Take(std::chrono::milliseconds(0)));
+    EXPECT_EQ(lock.Problem(), "The lock \"" + Path().toStdString() + "\" is held by process " +
+                                  std::to_string(::getpid()));
+    EXPECT_TRUE(fs::exists(folder_.Path("window.socket.lock")));
 }
 
 }  // namespace
