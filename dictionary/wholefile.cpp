@@ -42,11 +42,15 @@ private:
     int descriptor_;
 };
 
+// False with errno set when the bytes could not all be written.
 bool WriteAll(int descriptor, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) {
             continue;
+        }
+        if (written == 0) {
+            errno = ENOSPC;
         }
         if (written <= 0) {
             return false;
@@ -179,12 +183,14 @@ void ReplaceWholeFile(const std::string& path, std::string_view bytes) {
         throw FileCreateError(path, error);
     }
     if (!WriteAll(file.Get(), bytes) || ::fsync(file.Get()) != 0) {
+        const int error = errno;
         discard();
-        throw StreamWriteError();
+        throw StreamWriteError(path, error);
     }
     if (::close(file.Release()) != 0) {
+        const int error = errno;
         discard();
-        throw StreamWriteError();
+        throw StreamWriteError(path, error);
     }
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         const int error = errno;

@@ -191,6 +191,14 @@ void TForm1::SaveHistoryOnQuit() {
     });
 }
 
+// After each change of the history; a history that could not be read at start is never
+// written over.
+void TForm1::SaveChangedHistory() {
+    if (!historyUnread_) {
+        historySaver_.Save(ComboBox1->Items());
+    }
+}
+
 DictionaryFiles ReadDictionaryFiles() {
     DictionaryFiles files;
     try {

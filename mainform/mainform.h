@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QWidget>
 
+#include "dictionary/history.h"
 #include "dictionary/linelist.h"
 #include "toolkit/timer.h"
 #include "ui_mainform.h"
@@ -67,10 +68,12 @@ protected:
 private:
     void CentreOnScreen();
     void SaveHistoryOnQuit();
+    void SaveChangedHistory();
     void DetachHandlers();
 
     bool closeHandled_ = false;
     bool historyUnread_ = false;
+    HistoryChangeSaver historySaver_;
 };
 
 // The state of the main window's unit.

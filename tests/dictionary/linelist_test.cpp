@@ -248,7 +248,8 @@ TEST_F(LineFileOnDisk, AFailedWriteKeepsTheOldFile) {
         LineList::FromText(std::string(100, 'n')).SaveToFile("history.txt");
         ADD_FAILURE() << "the save reported success";
     } catch (const StreamWriteError& error) {
-        EXPECT_STREQ(error.what(), "Stream write error");
+        EXPECT_EQ(std::string(error.what()), "Stream write error in file \"" +
+                                                 folder.Path("history.txt") + "\". File too large");
     }
     ::setrlimit(RLIMIT_FSIZE, &previous);
     EXPECT_EQ(folder.Read("history.txt"), "old\r\n");

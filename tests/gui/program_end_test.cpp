@@ -340,7 +340,9 @@ TEST(ProgramEnd, TerminationWithAHistoryThatCannotBeSavedEndsAtOnce) {
         });
         ASSERT_TRUE(outcome.ended) << outcome.errors;
         EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
-        EXPECT_NE(outcome.errors.find(ReportPrefix() + "Stream write error.\n"), std::string::npos)
+        EXPECT_NE(outcome.errors.find(ReportPrefix() + "Stream write error in file \"" +
+                                      folder.Path("CFiles/history.trv") + "\". File too large.\n"),
+                  std::string::npos)
             << outcome.errors;
         EXPECT_EQ(outcome.errors.find("box shown"), std::string::npos) << outcome.errors;
         EXPECT_EQ(folder.Read("CFiles/history.trv"), kHistory);
@@ -348,6 +350,77 @@ TEST(ProgramEnd, TerminationWithAHistoryThatCannotBeSavedEndsAtOnce) {
                                 std::filesystem::directory_iterator()),
                   1)
             << "a temporary file was left";
+    }
+}
+
+// Counts the times the text occurs in the bytes.
+std::size_t Occurrences(const std::string& bytes, const std::string& text) {
+    std::size_t count = 0;
+    for (std::size_t at = bytes.find(text); at != std::string::npos;
+         at = bytes.find(text, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// A save that fails is always heard of: a box at the first failing save after a change (and
+// none for the same failure at the next change), a box at the user's close, the standard error
+// stream at a signal's end. The old file stays as it was.
+TEST(ProgramEnd, AFailedSaveIsHeardOfAtTheChangeAndAtEveryEnd) {
+    struct Case {
+        const char* name;
+        std::function<void(const ProgramFolder&)> breakSaves;
+        std::string text;  // the report, the path of the history file for %s
+    };
+    const std::vector<Case> cases = {
+        {"a full disk",
+         [](const ProgramFolder&) {
+             // A file size limit stands for a full disk, as in the core's tests.
+             std::signal(SIGXFSZ, SIG_IGN);
+             rlimit limit{};
+             ::getrlimit(RLIMIT_FSIZE, &limit);
+             limit.rlim_cur = 8;
+             ::setrlimit(RLIMIT_FSIZE, &limit);
+         },
+         "Stream write error in file \"%s\". File too large."},
+        {"a folder at the history's path",
+         [](const ProgramFolder& folder) {
+             std::filesystem::rename(folder.Path("CFiles/history.trv"),
+                                     folder.Path("CFiles/history.old"));
+             std::filesystem::create_directory(folder.Path("CFiles/history.trv"));
+         },
+         "Cannot create file \"%s\". Is a directory."},
+    };
+    for (const Case& failure : cases) {
+        for (const bool bySignal : {false, true}) {
+            ProgramFolder folder;
+            const Outcome outcome = RunProgram(folder, [&](TForm1& form) {
+                failure.breakSaves(folder);
+                HandOver("CAT");
+                HandOver("DOG");
+                if (bySignal) {
+                    ::kill(::getpid(), SIGTERM);
+                } else {
+                    form.close();
+                }
+            });
+            std::string text = failure.text;
+            text.replace(text.find("%s"), 2, folder.Path("CFiles/history.trv"));
+            const std::string what = std::string(failure.name) +
+                                     (bySignal ? ", SIGTERM" : ", close") + "; standard error:\n" +
+                                     outcome.errors;
+            EXPECT_TRUE(outcome.ended) << "did not end in time, " << what;
+            EXPECT_EQ(outcome.exitCode, 0) << what;
+            EXPECT_EQ(Occurrences(outcome.errors, "box shown: " + text + "\n"), bySignal ? 1 : 2)
+                << what;
+            EXPECT_EQ(Occurrences(outcome.errors, ReportPrefix() + text + "\n"), bySignal ? 1 : 0)
+                << what;
+            EXPECT_EQ(folder.Read(std::filesystem::exists(folder.Path("CFiles/history.old"))
+                                      ? "CFiles/history.old"
+                                      : "CFiles/history.trv"),
+                      kHistory)
+                << what;
+        }
     }
 }
 
