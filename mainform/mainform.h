@@ -51,7 +51,7 @@ public:
     // Looks the text (Windows-1251 bytes) up as a double-click in the pane does: trimmed; an
     // empty text or one of more than kLongestLookup bytes changes nothing; otherwise the
     // current headword is recorded in the history (unless told not to), the text goes into
-    // the search box and the search runs once.
+    // the search box and the search runs once; then a history that changed is saved.
     void LookUp(std::string_view text, bool recordCurrentHeadword = true);
     void SpeedButtonHelpClick();
 
