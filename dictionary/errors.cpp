@@ -50,8 +50,8 @@ const char* FileCreateError::ClassName() const {
     return "FileCreateError";
 }
 
-StreamWriteError::StreamWriteError()
-    : Error("Stream write error") {}
+StreamWriteError::StreamWriteError(const std::string& path, int systemError)
+    : Error(Format("Stream write error in file ", path, systemError)) {}
 
 const char* StreamWriteError::ClassName() const {
     return "StreamWriteError";

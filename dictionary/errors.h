@@ -39,10 +39,11 @@ public:
     const char* ClassName() const override;
 };
 
-// "Stream write error"
+// "Stream write error in file "%s". %s": a write that stopped part way (a full disk), with the
+// absolute path and the system's message.
 class StreamWriteError : public Error {
 public:
-    StreamWriteError();
+    StreamWriteError(const std::string& path, int systemError);
     const char* ClassName() const override;
 };
 

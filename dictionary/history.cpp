@@ -90,4 +90,17 @@ void SaveHistory(const LineList& items) {
     items.SaveToFile(kHistoryFilePath);
 }
 
+void HistoryChangeSaver::Save(const LineList& items) {
+    try {
+        SaveHistory(items);
+        lastFailure_.clear();
+    } catch (const Error& error) {
+        if (lastFailure_ == error.what()) {
+            return;
+        }
+        lastFailure_ = error.what();
+        throw;
+    }
+}
+
 }  // namespace vombra

@@ -41,4 +41,16 @@ bool SameHistoryEntry(std::string_view a, std::string_view b);
 void LoadOrCreateHistory(LineList& items);
 void SaveHistory(const LineList& items);
 
+// Saves the history after each change, so that a crash costs nothing of it. A failing save
+// raises its error only when the save before did not fail the same way (the same text): a
+// disk that stays full is reported once, not at every lookup. A save that succeeds forgets
+// the failure.
+class HistoryChangeSaver {
+public:
+    void Save(const LineList& items);
+
+private:
+    std::string lastFailure_;
+};
+
 }  // namespace vombra

@@ -15,7 +15,7 @@ std::string LineList::Get(int index) const {
 std::string_view LineList::At(int index) const {
     CheckIndex(index);
     const Span& span = spans_[static_cast<std::size_t>(index)];
-    return std::string_view(Text() + span.start, span.length);
+    return std::string_view(bytes_.data() + span.start, span.length);
 }
 
 void LineList::Append(std::string text) {
@@ -26,7 +26,6 @@ void LineList::Insert(int index, std::string text) {
     if (index != Count()) {
         CheckIndex(index);
     }
-    CopyMappedText();
     const Span span{bytes_.size(), text.size()};
     bytes_ += text;
     spans_.insert(spans_.begin() + index, span);
@@ -37,13 +36,12 @@ void LineList::Delete(int index) {
     unusedBytes_ += spans_[static_cast<std::size_t>(index)].length;
     spans_.erase(spans_.begin() + index);
     // A list that keeps changing (the history) must not keep every line it ever held.
-    if (unusedBytes_ > 4096 && unusedBytes_ > TextSize() / 2) {
+    if (unusedBytes_ > 4096 && unusedBytes_ > bytes_.size() / 2) {
         *this = FromText(ToText());
     }
 }
 
 void LineList::Clear() {
-    mapping_.reset();
     bytes_.clear();
     spans_.clear();
     unusedBytes_ = 0;
@@ -51,14 +49,9 @@ void LineList::Clear() {
 
 // A folder counts as a file that cannot be opened.
 void LineList::LoadFromFile(const std::string& path) {
-    WholeFile file = MapOrReadWholeFile(path);
     LineList loaded;
-    loaded.mapping_ = std::move(file.mapping);
-    loaded.bytes_ = std::move(file.bytes);
+    loaded.bytes_ = ReadWholeFile(path);
     loaded.CutIntoLines();
-    if (loaded.mapping_) {
-        loaded.mapping_->ReleasePages();
-    }
     *this = std::move(loaded);
 }
 
@@ -85,7 +78,7 @@ std::string LineList::ToText() const {
     std::string text;
     text.reserve(size);
     for (const Span& span : spans_) {
-        text.append(Text() + span.start, span.length);
+        text.append(bytes_.data() + span.start, span.length);
         text += "\r\n";
     }
     return text;
@@ -97,22 +90,14 @@ void LineList::CheckIndex(int index) const {
     }
 }
 
-// The lines will change: they move into memory of the list's own.
-void LineList::CopyMappedText() {
-    if (mapping_) {
-        bytes_.assign(mapping_->Data(), mapping_->Size());
-        mapping_.reset();
-    }
-}
-
 // Cuts the text into lines in place: the spans point into the text as it was read. Nothing is
-// read past the text's end (a mapped file has no NUL after it).
+// read past the text's end.
 void LineList::CutIntoLines() {
     spans_.clear();
     unusedBytes_ = 0;
-    const char* const begin = Text();
-    const char* end = begin + TextSize();
-    if (const void* nul = std::memchr(begin, '\0', TextSize())) {
+    const char* const begin = bytes_.data();
+    const char* end = begin + bytes_.size();
+    if (const void* nul = std::memchr(begin, '\0', bytes_.size())) {
         end = static_cast<const char*>(nul);  // the text ends there
     }
     // One line a line feed is the common case; the list then never grows while it is cut.

@@ -5,10 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include <memory>
-
 #include "dictionary/largebuffer.h"
-#include "dictionary/memorymap.h"
 
 namespace vombra {
 
@@ -18,11 +15,10 @@ namespace vombra {
 // lone CR each end a line, a final break adds no empty line, and a NUL byte ends the text
 // (the line it is in still counts). FromText("a\rb\n\nc\0d") == ["a", "b", "", "c"].
 //
-// All lines of a list live in one text, so loading a large file costs one pass. A list loaded
-// from a regular file reads its lines from the file mapped read-only (the system can drop those
-// pages and read them again when they are next used); the text is copied into memory of its
-// own only when a line is added. At() views into the text and is valid until the list is next
-// changed.
+// All lines of a list live in one text, so loading a large file costs one pass. The text is
+// read whole into the list's own memory: what changes on the disk later (a file truncated or
+// written over in place) never reaches the list. At() views into the text and is valid until
+// the list is next changed.
 class LineList {
 public:
     int Count() const { return static_cast<int>(spans_.size()); }
@@ -62,13 +58,9 @@ private:
     };
 
     void CheckIndex(int index) const;
-    const char* Text() const { return mapping_ ? mapping_->Data() : bytes_.data(); }
-    std::size_t TextSize() const { return mapping_ ? mapping_->Size() : bytes_.size(); }
-    void CopyMappedText();
     void CutIntoLines();
 
-    std::shared_ptr<const MappedFile> mapping_;  // the file's text, when the lines are its own
-    LargeBytes bytes_;                           // the text otherwise
+    LargeBytes bytes_;
     std::vector<Span> spans_;
     std::size_t unusedBytes_ = 0;  // bytes of deleted lines still in the text
 };

@@ -42,11 +42,15 @@ private:
     int descriptor_;
 };
 
+// False with errno set when the bytes could not all be written.
 bool WriteAll(int descriptor, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) {
             continue;
+        }
+        if (written == 0) {
+            errno = ENOSPC;
         }
         if (written <= 0) {
             return false;
@@ -152,19 +156,6 @@ LargeBytes ReadWholeFile(const std::string& path) {
     return ReadOpenFile(path, file.Get(), status);
 }
 
-WholeFile MapOrReadWholeFile(const std::string& path) {
-    struct stat status {};
-    const FileDescriptor file = OpenForReading(path, status);
-    WholeFile whole;
-    if (S_ISREG(status.st_mode) && status.st_size > 0) {
-        whole.mapping = MappedFile::Map(file.Get(), static_cast<std::size_t>(status.st_size));
-    }
-    if (!whole.mapping) {
-        whole.bytes = ReadOpenFile(path, file.Get(), status);
-    }
-    return whole;
-}
-
 void ReplaceWholeFile(const std::string& path, std::string_view bytes) {
     const std::string target = NativeFilePath(path);
     struct stat status {};
@@ -192,12 +183,14 @@ void ReplaceWholeFile(const std::string& path, std::string_view bytes) {
         throw FileCreateError(path, error);
     }
     if (!WriteAll(file.Get(), bytes) || ::fsync(file.Get()) != 0) {
+        const int error = errno;
         discard();
-        throw StreamWriteError();
+        throw StreamWriteError(path, error);
     }
     if (::close(file.Release()) != 0) {
+        const int error = errno;
         discard();
-        throw StreamWriteError();
+        throw StreamWriteError(path, error);
     }
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         const int error = errno;

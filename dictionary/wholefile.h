@@ -1,11 +1,9 @@
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "dictionary/largebuffer.h"
-#include "dictionary/memorymap.h"
 
 namespace vombra {
 
@@ -16,17 +14,6 @@ namespace vombra {
 // The file's bytes. FileOpenError naming the path when it cannot be read; a folder counts as a
 // file that cannot be opened.
 LargeBytes ReadWholeFile(const std::string& path);
-
-// A file's bytes as MapOrReadWholeFile found them: mapped read-only where the system can map
-// the file (the kernel may then drop its pages and read them again), else read into `bytes`.
-struct WholeFile {
-    std::shared_ptr<const MappedFile> mapping;
-    LargeBytes bytes;
-};
-
-// The file's bytes, mapped when it is a regular file that is not empty and the system maps it,
-// else read. Raises as ReadWholeFile does.
-WholeFile MapOrReadWholeFile(const std::string& path);
 
 // Replaces the file whole with the bytes. They go to a temporary file beside the target,
 // which is synced and renamed over it, so a failure at any point leaves the old file as it

@@ -11,6 +11,7 @@
 #include "dictionary/codepage.h"
 #include "dictionary/headwords.h"
 #include "dictionary/language.h"
+#include "lookup/privatefolder.h"
 #include "lookup/windowchannel.h"
 #include "mainform/entrypane.h"
 #include "mainform/mainform.h"
@@ -21,8 +22,11 @@ namespace vombra {
 namespace {
 
 // Long enough for a start that is listening at the same moment; a lock left by a process
-// that has ended is taken over at once.
-constexpr int kLockMilliseconds = 10000;
+// that has ended, or one that cannot be read, is taken over at once.
+constexpr std::chrono::milliseconds kLockWait(10000);
+
+// Said of a window that later starts cannot hand their requests to.
+constexpr char kUnreachable[] = ": later starts cannot reach this window";
 
 void PrintError(const std::string& programName, const std::exception& error) {
     const QString title =
@@ -30,7 +34,7 @@ void PrintError(const std::string& programName, const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", qPrintable(title), ReportText(error.what()).c_str());
 }
 
-void PrintError(const std::string& programName, const char* text) {
+void PrintError(const std::string& programName, const std::string& text) {
     PrintError(programName, Error(text));
 }
 
@@ -126,24 +130,34 @@ std::optional<int> SingleWindow::HandOver() {
             return 1;
         }
     }
-    path_ = WindowServerPath();
-    lock_ = std::make_unique<QLockFile>(path_ + QStringLiteral(".lock"));
-    lock_->setStaleLockTime(0);
-    lock_->tryLock(kLockMilliseconds);
+    try {
+        path_ = WindowServerPath();
+    } catch (const HandOverFolderError& error) {
+        PrintError(programName_, std::string(error.what()) + kUnreachable);
+        return std::nullopt;
+    }
+    lock_ = std::make_unique<StartLock>(path_ + QStringLiteral(".lock"));
+    if (!lock_->Take(kLockWait)) {
+        PrintError(programName_, lock_->Problem() + ": this start goes on without it");
+    }
 
     switch (HandOverToWindow(path_, nullptr)) {
         case WindowAnswer::None:
-            return std::nullopt;  // this start listens, and keeps the lock until then
+        case WindowAnswer::OtherUser:
+            // This start listens, and keeps the lock until then. Another user's socket in a
+            // folder of this user's is replaced.
+            return std::nullopt;
         case WindowAnswer::HandedOver:
             lock_.reset();
             if (option_ == Option::None) {
                 return std::nullopt;  // a plain start starts as always, beside the other
             }
             return Send();
-        case WindowAnswer::OtherUser:
         case WindowAnswer::NoAcknowledgement:
             break;
     }
+    PrintError(programName_,
+               "The window that runs does not answer: this start opens a window of its own");
     lock_.reset();
     return std::nullopt;
 }
@@ -178,7 +192,11 @@ std::optional<int> SingleWindow::Listen() {
     if (lock_) {
         server_ = std::make_unique<WindowServer>(
             [this](const WindowRequest& request) { Receive(request); });
-        server_->Listen(path_);
+        if (!server_->Listen(path_)) {
+            PrintError(programName_, "Cannot listen at \"" + path_.toStdString() +
+                                         "\" for later starts (" +
+                                         server_->ErrorString().toStdString() + ")" + kUnreachable);
+        }
         lock_.reset();
     }
     return std::nullopt;

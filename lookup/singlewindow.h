@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include <QLockFile>
 #include <QString>
 
 #include "dictionary/errors.h"
 #include "lookup/request.h"
+#include "lookup/startlock.h"
 #include "lookup/wordforms.h"
 
 namespace vombra {
@@ -95,7 +95,7 @@ private:
     QString path_;
     // Held from the look for a window that runs until this one listens, so that of two starts
     // at the same moment one listens and the other finds it.
-    std::unique_ptr<QLockFile> lock_;
+    std::unique_ptr<StartLock> lock_;
     std::unique_ptr<WindowServer> server_;
     std::deque<WindowRequest> waiting_;
     TForm1* form_ = nullptr;

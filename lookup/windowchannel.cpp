@@ -8,6 +8,7 @@
 
 #include "lookup/localclient.h"
 #include "lookup/peercredentials.h"
+#include "lookup/privatefolder.h"
 
 namespace vombra {
 
@@ -87,15 +88,34 @@ private:
 }  // namespace
 
 QString WindowServerPath() {
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty()) {
-        folder = QDir::tempPath();
+    const QString workingFolder = QDir::current().canonicalPath();
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash(workingFolder.toUtf8(), QCryptographicHash::Sha256)
+            .toHex()
+            .left(16));
+    const auto fits = [](const QString& path) {
+        return QFile::encodeName(path).size() <= kLongestSocketPath;
+    };
+    const QString runtimeFolder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtimeFolder.isEmpty()) {
+        const QString path =
+            QDir(runtimeFolder)
+                .filePath(QStringLiteral("vombra-%1-%2.socket").arg(CurrentUserId()).arg(hash));
+        if (fits(path)) {
+            return path;
+        }
     }
-    const QByteArray workingFolder = QDir::current().canonicalPath().toUtf8();
-    const QByteArray hash =
-        QCryptographicHash::hash(workingFolder, QCryptographicHash::Sha256).toHex().left(16);
-    return QDir(folder).filePath(
-        QStringLiteral("vombra-%1-%2.socket").arg(CurrentUserId()).arg(QString::fromLatin1(hash)));
+    const QString inWorkingFolder = QDir(workingFolder).filePath(QStringLiteral(".vombra.socket"));
+    if (fits(inWorkingFolder) && IsPrivateFolder(QFile::encodeName(workingFolder))) {
+        return inWorkingFolder;
+    }
+    const QString name = QStringLiteral("vombra-%1").arg(CurrentUserId());
+    QString folder = QDir(QDir::tempPath()).filePath(name);
+    if (!fits(QDir(folder).filePath(hash + QStringLiteral(".socket")))) {
+        folder = QStringLiteral("/tmp/") + name;
+    }
+    MakePrivateFolder(QFile::encodeName(folder));
+    return QDir(folder).filePath(hash + QStringLiteral(".socket"));
 }
 
 WindowServer::WindowServer(Handler handler, QObject* parent)
@@ -108,6 +128,10 @@ WindowServer::WindowServer(Handler handler, QObject* parent)
 bool WindowServer::Listen(const QString& path) {
     QLocalServer::removeServer(path);
     return server_.listen(path);
+}
+
+QString WindowServer::ErrorString() const {
+    return server_.errorString();
 }
 
 void WindowServer::TakeConnections() {

@@ -10,11 +10,21 @@
 
 namespace vombra {
 
-// The local socket through which later starts of the program reach the window that runs:
-// one per user and working folder, in $XDG_RUNTIME_DIR (the temporary folder when it is
-// unset), named for the user id and a hash of the canonical working folder:
-// "/run/user/1000/vombra-1000-3f2a9c0d51e47b68.socket".
+// The local socket through which later starts of the program reach the window that runs: one
+// per user and working folder, always in a folder that only this user can write, and never
+// longer than a socket's path may be (kLongestSocketPath):
+//   - in $XDG_RUNTIME_DIR when it is set, named for the user id and a hash of the canonical
+//     working folder: "/run/user/1000/vombra-1000-3f2a9c0d51e47b68.socket";
+//   - else in the working folder itself when it is this user's alone (IsPrivateFolder):
+//     "/home/ann/.local/share/vombra/.vombra.socket";
+//   - else (a working folder that others may write into, or a path too long) in a folder of
+//     this user's alone in the temporary folder, made when missing (MakePrivateFolder):
+//     "/tmp/vombra-1000/3f2a9c0d51e47b68.socket".
+// HandOverFolderError when that last folder cannot be made or is not this user's alone.
 QString WindowServerPath();
+
+// The longest path that a local socket can be bound at: sockaddr_un's sun_path less its NUL.
+inline constexpr int kLongestSocketPath = 107;
 
 // Listens at a path, accessible to this user alone, and takes requests: a connection of
 // another user is dropped at once; one that sends no well-formed request line within a
@@ -28,9 +38,11 @@ public:
 
     explicit WindowServer(Handler handler, QObject* parent = nullptr);
 
-    // Replaces whatever socket file is at the path (call it only when nothing answers there,
-    // as after a crash); false when the path cannot be listened at.
+    // Replaces whatever socket file is at the path (call it only when nothing of this user's
+    // answers there, as after a crash); false when the path cannot be listened at, and
+    // ErrorString() says why.
     bool Listen(const QString& path);
+    QString ErrorString() const;
 
 private:
     void TakeConnections();

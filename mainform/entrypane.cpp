@@ -85,6 +85,9 @@ void TForm1::LookUp(std::string_view text, bool recordCurrentHeadword) {
     }
     ComboBox1->SetTextBytes(std::string(*selection));
     ComboBox1Change();
+    if (recordCurrentHeadword) {
+        SaveChangedHistory();
+    }
 }
 
 // While the grid is the active control, resting the pointer over the pane gives the pane the

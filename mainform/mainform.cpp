@@ -163,11 +163,19 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     Guarded([this] { FormClose(); });
-    // The lists are gone: a lookup armed just before the close must not run before the
-    // event loop ends.
+    DetachHandlers();
+    event->accept();
+}
+
+// The lists are gone: nothing may reach them from here on. The box's line edit loses the
+// focus while the window goes, and the box then emits activated when its text is one of its
+// items; a lookup armed just before the close must not run before the event loop ends.
+void TForm1::DetachHandlers() {
+    disconnect(ComboBox1, nullptr, this, nullptr);
+    disconnect(ComboBox1->lineEdit(), nullptr, this, nullptr);
+    StringGrid1->Model().SetOnSelectCell({});
     TimerHookMouse->SetEnabled(false);
     TimerFocusWB->SetEnabled(false);
-    event->accept();
 }
 
 void TForm1::CentreOnScreen() {
@@ -190,6 +198,14 @@ void TForm1::SaveHistoryOnQuit() {
             SaveHistory(ComboBox1->Items());
         }
     });
+}
+
+// After each change of the history; a history that could not be read at start is never
+// written over.
+void TForm1::SaveChangedHistory() {
+    if (!historyUnread_) {
+        historySaver_.Save(ComboBox1->Items());
+    }
 }
 
 DictionaryFiles ReadDictionaryFiles() {

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QWidget>
 
+#include "dictionary/history.h"
 #include "dictionary/linelist.h"
 #include "toolkit/timer.h"
 #include "ui_mainform.h"
@@ -50,7 +51,7 @@ public:
     // Looks the text (Windows-1251 bytes) up as a double-click in the pane does: trimmed; an
     // empty text or one of more than kLongestLookup bytes changes nothing; otherwise the
     // current headword is recorded in the history (unless told not to), the text goes into
-    // the search box and the search runs once.
+    // the search box and the search runs once; then a history that changed is saved.
     void LookUp(std::string_view text, bool recordCurrentHeadword = true);
     // Reads the dictionary's files again, once they have been replaced, and shows row 0 as
     // after a start, with an empty search box; the history stays. A pair that cannot be read
@@ -71,9 +72,12 @@ protected:
 private:
     void CentreOnScreen();
     void SaveHistoryOnQuit();
+    void SaveChangedHistory();
+    void DetachHandlers();
 
     bool closeHandled_ = false;
     bool historyUnread_ = false;
+    HistoryChangeSaver historySaver_;
 };
 
 // The state of the main window's unit.

@@ -45,6 +45,11 @@ void ShowMessageBox(const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
+    // A box that nobody answered never reached the user: its loop ended at once, as it does
+    // once the application has been told to quit.
+    if (box.clickedButton() == nullptr) {
+        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(title), qUtf8Printable(text));
+    }
 }
 
 void Report(const QString& title, const QString& text) {

@@ -167,6 +167,37 @@ TEST_F(HistoryFile, CannotBeCreatedWithoutItsFolderOrOverAFolder) {
     }
 }
 
+// Saved after each change: a failure is raised once for as long as it stays the same, again
+// when it changes, and again after a save that succeeded.
+TEST_F(HistoryFile, ChangesAreSavedAndAFailureIsRaisedOncePerKind) {
+    std::filesystem::create_directory("CFiles");
+    HistoryChangeSaver saver;
+    // What the save raised; empty when it raised nothing.
+    const auto raised = [&saver](const char* text) -> std::string {
+        try {
+            saver.Save(LineList::FromText(text));
+        } catch (const Error& error) {
+            return error.what();
+        }
+        return {};
+    };
+    const std::string target = "Cannot create file \"" + folder.Path("CFiles/history.trv") + "\". ";
+    EXPECT_EQ(raised("ONE"), "");
+    EXPECT_EQ(folder.Read("CFiles/history.trv"), "ONE\r\n");
+
+    std::filesystem::rename("CFiles", "CFiles.away");
+    EXPECT_EQ(raised("TWO"), target + "No such file or directory");
+    EXPECT_EQ(raised("THREE"), "") << "the same failure again";
+    std::filesystem::create_directories("CFiles/history.trv");
+    EXPECT_EQ(raised("FOUR"), target + "Is a directory") << "another failure";
+    std::filesystem::remove_all("CFiles");
+    std::filesystem::rename("CFiles.away", "CFiles");
+    EXPECT_EQ(raised("FIVE"), "");
+    EXPECT_EQ(folder.Read("CFiles/history.trv"), "FIVE\r\n");
+    std::filesystem::rename("CFiles", "CFiles.away");
+    EXPECT_EQ(raised("SIX"), target + "No such file or directory") << "again after a success";
+}
+
 // Leftovers of saves cut short by a crash go at start; whatever merely looks like one, and the
 // history itself, stay.
 TEST_F(HistoryFile, LoadingRemovesOnlyTheLeftoversOfItsOwnSaves) {

@@ -4,10 +4,13 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdint>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "dictionary/errors.h"
@@ -126,8 +129,8 @@ TEST_F(LineFileOnDisk, ReadsEveryLineBreakAsTheTextDoes) {
     }
 }
 
-// A loaded file's lines are read from the file itself until the list changes: copies, changes
-// and a file replaced or removed meanwhile leave every list with its own lines.
+// A loaded file's lines are the list's own: copies, changes and a file replaced or removed
+// meanwhile leave every list with its own lines.
 TEST_F(LineFileOnDisk, LoadedLinesOutliveTheFileAndChangeOnlyTheirOwnList) {
     folder.Write("words.txt", "one\r\ntwo\r\n");
     LineList loaded;
@@ -141,6 +144,30 @@ TEST_F(LineFileOnDisk, LoadedLinesOutliveTheFileAndChangeOnlyTheirOwnList) {
     EXPECT_EQ(Lines(loaded), (std::vector<std::string>{"one"}));
     EXPECT_EQ(Lines(copy), (std::vector<std::string>{"two", "three"}));
     EXPECT_EQ(loaded.ToText(), "one\r\n");
+}
+
+// The file changed in place after the load (truncated, written over, grown) changes nothing
+// the list holds, however far into it a line lies.
+TEST_F(LineFileOnDisk, LoadedLinesOutliveTheFileChangedInPlace) {
+    const std::string tail(1 << 20, 't');
+    const auto truncateTo = [](std::uintmax_t size) {
+        return [size] { std::filesystem::resize_file("words.txt", size); };
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"truncated to 0", truncateTo(0)},
+        {"truncated to half", truncateTo((tail.size() + 10) / 2)},
+        {"written over", [this] { folder.Write("words.txt", "x\r\n"); }},
+        {"appended to", [] { std::ofstream("words.txt", std::ios::app) << "more\r\n"; }},
+    };
+    for (const auto& [name, change] : changes) {
+        folder.Write("words.txt", "one\r\ntwo\r\n" + tail + "\r\n");
+        LineList loaded;
+        loaded.LoadFromFile("words.txt");
+        change();
+        ASSERT_EQ(loaded.Count(), 3) << name;
+        EXPECT_EQ(loaded.At(1), "two") << name;
+        EXPECT_EQ(loaded.At(2), tail) << name;
+    }
 }
 
 TEST_F(LineFileOnDisk, SavingReplacesTheFileWholeAndLeavesNoTemporaryFile) {
@@ -221,7 +248,8 @@ TEST_F(LineFileOnDisk, AFailedWriteKeepsTheOldFile) {
         LineList::FromText(std::string(100, 'n')).SaveToFile("history.txt");
         ADD_FAILURE() << "the save reported success";
     } catch (const StreamWriteError& error) {
-        EXPECT_STREQ(error.what(), "Stream write error");
+        EXPECT_EQ(std::string(error.what()), "Stream write error in file \"" +
+                                                 folder.Path("history.txt") + "\". File too large");
     }
     ::setrlimit(RLIMIT_FSIZE, &previous);
     EXPECT_EQ(folder.Read("history.txt"), "old\r\n");

@@ -8,23 +8,30 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
+#include "lookup/request.h"
+#include "lookup/windowchannel.h"
 #include "mainform/mainform.h"
 #include "tests/support/scratchfolder.h"
 #include "toolkit/application.h"
@@ -167,7 +174,119 @@ void TypeThenEnd(TForm1& form, bool bySignal) {
     }
 }
 
+// Hands the word over to the window of this process as a later start does: from a thread of
+// its own, through the window's socket, while the window's event loop runs.
+void HandOver(const std::string& word) {
+    WindowRequest request;
+    request.kind = WindowRequest::Kind::LookUp;
+    request.text = word;
+    const QString path = WindowServerPath();
+    std::atomic<bool> answered = false;
+    std::thread laterStart([&] {
+        HandOverToWindow(path, &request);
+        answered = true;
+    });
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (answered) {
+            loop.quit();
+        }
+    });
+    poll.start(10);
+    loop.exec();
+    laterStart.join();
+}
+
 }  // namespace
+
+// Hand-overs bring the window to the front and leave their text in the search box; when that
+// text is also an item of the history, the box would look it up as its line edit loses the
+// focus during the close, after the lists are gone. Every run ends with 0 and the history.
+TEST(ProgramEnd, CloseOrTerminationAfterHandOversEndsCleanly) {
+    for (int run = 0; run < 20; ++run) {
+        const bool bySignal = run % 2 == 1;
+        ProgramFolder folder;
+        const Outcome outcome = RunProgram(folder, [bySignal](TForm1& form) {
+            for (const char* word : {"DOG", "CAT", "DOG"}) {
+                HandOver(word);
+            }
+            if (bySignal) {
+                ::kill(::getpid(), SIGTERM);
+            } else {
+                form.close();
+            }
+        });
+        const std::string what = std::string(bySignal ? "SIGTERM" : "close") + ", run " +
+                                 std::to_string(run) + "; standard error:\n" + outcome.errors;
+        ASSERT_TRUE(outcome.ended) << "did not end in time, " << what;
+        ASSERT_EQ(outcome.signal, 0) << what;
+        ASSERT_EQ(outcome.exitCode, 0) << what;
+        ASSERT_EQ(outcome.errors.find("box shown"), std::string::npos) << what;
+        ASSERT_EQ(folder.Read("CFiles/history.trv"),
+                  "CAT\r\nDOG\r\nANT\r\n" + std::string(kHistory))
+            << what;
+    }
+}
+
+// The dictionary files are read whole at start: what happens to them on the disk while the
+// window runs changes nothing it shows. After each change, in the window: DOG (row 2, whose
+// long entry lies in the second half of the entry file) is selected, then CAT is handed over;
+// a line "wrong: ..." on the standard error stream says what the window showed instead.
+TEST(ProgramEnd, DictionaryFilesChangedOnTheDiskChangeNothingShown) {
+    using Change = std::function<void(const std::string& path)>;
+    const auto writeInPlace = [](const std::string& path, std::ios::openmode mode,
+                                 const std::string& bytes) {
+        std::ofstream(path, std::ios::binary | mode) << bytes;
+    };
+    const std::vector<std::pair<std::string, Change>> changes = {
+        {"truncated to 0", [](const std::string& path) { std::filesystem::resize_file(path, 0); }},
+        {"truncated to half",
+         [](const std::string& path) {
+             std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+         }},
+        {"copied over in place",
+         [&](const std::string& path) {
+             writeInPlace(path, std::ios::trunc, "OTHER\r\nWORDS\r\n");
+         }},
+        {"appended to",
+         [&](const std::string& path) {
+             writeInPlace(path, std::ios::app, "ZEBRA<div>more</div>\r\n");
+         }},
+        {"replaced by a rename",
+         [&](const std::string& path) {
+             writeInPlace(path + ".new", std::ios::trunc, "OTHER\r\n");
+             std::filesystem::rename(path + ".new", path);
+         }},
+    };
+    for (const char* file : {"Synonyms/Synonyms.ogl", "Synonyms/Synonyms.uvs"}) {
+        for (const auto& [name, change] : changes) {
+            ProgramFolder folder;
+            const std::string path = folder.Path(file);
+            const Outcome outcome = RunProgram(folder, [&path, &change = change](TForm1& form) {
+                change(path);
+                form.StringGrid1->SetRow(2);
+                if (CurrentHeadword != "DOG") {
+                    std::fprintf(stderr, "wrong: row 2 shows %s\n", CurrentHeadword.c_str());
+                }
+                HandOver("cat");
+                if (form.StringGrid1->Model().Row() != 1 || CurrentHeadword != "CAT") {
+                    std::fprintf(stderr, "wrong: the hand-over of cat shows row %d, %s\n",
+                                 form.StringGrid1->Model().Row(), CurrentHeadword.c_str());
+                }
+                form.close();
+            });
+            const std::string what =
+                std::string(file) + " " + name + "; standard error:\n" + outcome.errors;
+            EXPECT_TRUE(outcome.ended) << "did not end in time, " << what;
+            EXPECT_EQ(outcome.signal, 0) << what;
+            EXPECT_EQ(outcome.exitCode, 0) << what;
+            EXPECT_EQ(outcome.errors.find("wrong:"), std::string::npos) << what;
+            EXPECT_EQ(outcome.errors.find("box shown"), std::string::npos) << what;
+            EXPECT_EQ(folder.Read("CFiles/history.trv"), "DOG\r\n" + std::string(kHistory)) << what;
+        }
+    }
+}
 
 // A page write still pending when the window goes away is dropped: no box, no report, exit 0.
 TEST(ProgramEnd, CloseOrTerminationRightAfterAKeyEndsCleanly) {
@@ -221,7 +340,9 @@ TEST(ProgramEnd, TerminationWithAHistoryThatCannotBeSavedEndsAtOnce) {
         });
         ASSERT_TRUE(outcome.ended) << outcome.errors;
         EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
-        EXPECT_NE(outcome.errors.find(ReportPrefix() + "Stream write error.\n"), std::string::npos)
+        EXPECT_NE(outcome.errors.find(ReportPrefix() + "Stream write error in file \"" +
+                                      folder.Path("CFiles/history.trv") + "\". File too large.\n"),
+                  std::string::npos)
             << outcome.errors;
         EXPECT_EQ(outcome.errors.find("box shown"), std::string::npos) << outcome.errors;
         EXPECT_EQ(folder.Read("CFiles/history.trv"), kHistory);
@@ -229,6 +350,77 @@ TEST(ProgramEnd, TerminationWithAHistoryThatCannotBeSavedEndsAtOnce) {
                                 std::filesystem::directory_iterator()),
                   1)
             << "a temporary file was left";
+    }
+}
+
+// Counts the times the text occurs in the bytes.
+std::size_t Occurrences(const std::string& bytes, const std::string& text) {
+    std::size_t count = 0;
+    for (std::size_t at = bytes.find(text); at != std::string::npos;
+         at = bytes.find(text, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// A save that fails is always heard of: a box at the first failing save after a change (and
+// none for the same failure at the next change), a box at the user's close, the standard error
+// stream at a signal's end. The old file stays as it was.
+TEST(ProgramEnd, AFailedSaveIsHeardOfAtTheChangeAndAtEveryEnd) {
+    struct Case {
+        const char* name;
+        std::function<void(const ProgramFolder&)> breakSaves;
+        std::string text;  // the report, the path of the history file for %s
+    };
+    const std::vector<Case> cases = {
+        {"a full disk",
+         [](const ProgramFolder&) {
+             // A file size limit stands for a full disk, as in the core's tests.
+             std::signal(SIGXFSZ, SIG_IGN);
+             rlimit limit{};
+             ::getrlimit(RLIMIT_FSIZE, &limit);
+             limit.rlim_cur = 8;
+             ::setrlimit(RLIMIT_FSIZE, &limit);
+         },
+         "Stream write error in file \"%s\". File too large."},
+        {"a folder at the history's path",
+         [](const ProgramFolder& folder) {
+             std::filesystem::rename(folder.Path("CFiles/history.trv"),
+                                     folder.Path("CFiles/history.old"));
+             std::filesystem::create_directory(folder.Path("CFiles/history.trv"));
+         },
+         "Cannot create file \"%s\". Is a directory."},
+    };
+    for (const Case& failure : cases) {
+        for (const bool bySignal : {false, true}) {
+            ProgramFolder folder;
+            const Outcome outcome = RunProgram(folder, [&](TForm1& form) {
+                failure.breakSaves(folder);
+                HandOver("CAT");
+                HandOver("DOG");
+                if (bySignal) {
+                    ::kill(::getpid(), SIGTERM);
+                } else {
+                    form.close();
+                }
+            });
+            std::string text = failure.text;
+            text.replace(text.find("%s"), 2, folder.Path("CFiles/history.trv"));
+            const std::string what = std::string(failure.name) +
+                                     (bySignal ? ", SIGTERM" : ", close") + "; standard error:\n" +
+                                     outcome.errors;
+            EXPECT_TRUE(outcome.ended) << "did not end in time, " << what;
+            EXPECT_EQ(outcome.exitCode, 0) << what;
+            EXPECT_EQ(Occurrences(outcome.errors, "box shown: " + text + "\n"), bySignal ? 1 : 2)
+                << what;
+            EXPECT_EQ(Occurrences(outcome.errors, ReportPrefix() + text + "\n"), bySignal ? 1 : 0)
+                << what;
+            EXPECT_EQ(folder.Read(std::filesystem::exists(folder.Path("CFiles/history.old"))
+                                      ? "CFiles/history.old"
+                                      : "CFiles/history.trv"),
+                      kHistory)
+                << what;
+        }
     }
 }
 

@@ -186,6 +186,45 @@ else
     grep -qx 'sandbox-off=' <<<"$call" || fail "the sandbox was turned off: $call"
 fi
 
+# A relative XDG_DATA_HOME is ignored, as the XDG rules say: the folder stays
+# ~/.local/share/vombra wherever the launcher starts.
+rm -f "$scratch/call"
+out=$(cd "$scratch" && env -i PATH="$PATH" HOME="$home" DISPLAY=:none XDG_DATA_HOME=relative \
+    VOMBRA_TEST_CALL="$scratch/call" "$prefix/bin/vombra" 2>&1)
+status=$?
+call=$(cat "$scratch/call" 2>/dev/null || echo "not started")
+expect_call "a relative XDG_DATA_HOME" "--activate"
+grep -qx "folder=$home/.local/share/vombra" <<<"$call" ||
+    fail "a relative XDG_DATA_HOME: the program started elsewhere: $call"
+[ ! -e "$scratch/relative" ] || fail "a relative XDG_DATA_HOME made $scratch/relative"
+
+# Two first starts at the same moment: the one that loses the race to make Synonyms/ uses the
+# winner's, and both start the program with their words.
+for pair in 1 2 3 4 5 6; do
+    rm -rf "$home"
+    mkdir -p "$home"
+    for side in a b; do
+        env -i PATH="$PATH" HOME="$home" DISPLAY=:none LANG=bg_BG.UTF-8 \
+            VOMBRA_TEST_CALL="$scratch/call-$side" "$prefix/bin/vombra" "word-$side" \
+            >"$scratch/out-$side" 2>&1 &
+    done
+    wait %1
+    status_a=$?
+    wait %2
+    status_b=$?
+    for side in a b; do
+        status=$status_a
+        [ $side = b ] && status=$status_b
+        out=$(cat "$scratch/out-$side")
+        call=$(cat "$scratch/call-$side" 2>/dev/null || echo "not started")
+        rm -f "$scratch/call-$side"
+        expect_call "first starts at once, pair $pair, start $side" "--lookup|word-$side"
+    done
+    [ "$(user_dictionary)" = "A-bg" ] || fail "first starts at once, pair $pair: $(user_dictionary)"
+    leftovers=$(find "$home/.local/share/vombra" -mindepth 1 -maxdepth 1 -name '.*')
+    [ -z "$leftovers" ] || fail "first starts at once, pair $pair, left $leftovers"
+done
+
 run -- --help
 [ "$status" -eq 0 ] && grep -q -- "--selection" <<<"$out" || fail "--help: $out"
 run -- --version
@@ -215,6 +254,8 @@ unknown option|||--bogus|2|unknown option --bogus
 unknown short option|||-x|2|unknown option -x
 unknown dictionary|||--dictionary xx|2|no dictionary 'xx' is installed; installed: bg en ru uk
 dictionary without a code|||--dictionary|2|--dictionary needs a code
+an empty code|||--dictionary ''|2|no dictionary '' is installed; installed: bg en ru uk
+an empty code after =|||--dictionary=|2|no dictionary '' is installed; installed: bg en ru uk
 a path for a code|||--dictionary ../dictionaries/ru|2|no dictionary '../dictionaries/ru' is installed
 words and the selection|||--selection word|2|give words or --selection, not both
 words and --list-dictionaries|||--list-dictionaries word|2|looks nothing up
@@ -223,7 +264,8 @@ Synonyms is a file|rm -r "\$home/.local/share/vombra/Synonyms"; echo mine >"\$ho
 CFiles is a file|rm -r "\$home/.local/share/vombra/CFiles"; echo mine >"\$home/.local/share/vombra/CFiles"|||1|CFiles is not a folder
 data folder under a file|:|XDG_DATA_HOME=$plain_file/data||1|cannot make the folder $plain_file/data/vombra
 data folder is a file|rm -r "\$home/.local/share/vombra"; echo mine >"\$home/.local/share/vombra"|||1|vombra is not a folder
-no HOME and no XDG_DATA_HOME|:|HOME=||1|neither HOME nor XDG_DATA_HOME is set
+no HOME and no XDG_DATA_HOME|:|HOME=||1|neither HOME nor an absolute XDG_DATA_HOME is set
+no HOME and a relative XDG_DATA_HOME|:|HOME= XDG_DATA_HOME=data||1|neither HOME nor an absolute XDG_DATA_HOME is set
 EOF
 
 # A program that is missing: a clear message, not the shell's.

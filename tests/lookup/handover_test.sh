@@ -215,4 +215,68 @@ wait_until error_box_shown
 "$binary" --lookup ant || fail "ant: $?"
 close_window "$window"
 expect_history "$switched" 'DOG\r\nCAT\r\nANT\r\nOLD\r\n'
-echo "handover test: hand-overs, one window, stale socket replaced, word forms, reload"
+
+echo "7. without XDG_RUNTIME_DIR"
+# 7. The socket lies in the working folder, which is the user's alone. A lock that a crash
+#    left behind (empty, unreadable, or of a process that has ended) is taken over at once:
+#    the window that comes up releases it, so it is gone. A start that waited for it would
+#    give up after a while and go on without it, leaving it where it was.
+unset XDG_RUNTIME_DIR
+export TMPDIR="$work/tmp"
+mkdir -m 1777 "$TMPDIR"
+fourth="$work/fourth"
+make_folder "$fourth"
+chmod 700 "$fourth"
+cd "$fourth"
+lock="$fourth/.vombra.socket.lock"
+ended=$(sh -c 'echo $$')
+while IFS='|' read -r case make; do
+    eval "$make"
+    "$binary" --lookup cat >"$work/fourth.log" 2>&1 &
+    window=$!
+    wait_for_window
+    [ -S "$fourth/.vombra.socket" ] || fail "$case: no socket in the working folder"
+    [ ! -e "$lock" ] || fail "$case: the lock was not taken over"
+    "$binary" --lookup dog || fail "$case: the hand-over failed"
+    [ "$(windows)" -eq 1 ] || fail "$case: $(windows) windows"
+    close_window "$window"
+    ! grep -q "^Vombra:" "$work/fourth.log" || fail "$case: the window said: $(cat "$work/fourth.log")"
+done <<'CASES'
+an empty lock|: >"$lock"
+an unreadable lock|: >"$lock"; chmod 000 "$lock"
+a lock of a process that has ended|printf '%s\nVombra\n%s\n' "$ended" "$(hostname)" >"$lock"
+CASES
+expect_history "$fourth" 'CAT\r\nOLD\r\n'
+
+# Another user's files at the names that the temporary folder would hold (the user's folder
+# there, and a socket's lock beside it as older versions named it) neither delay nor split a
+# window in a working folder of the user's own. Where the working folder is shared, the
+# window says that later starts cannot reach it.
+if [ "$(id -u)" -eq 0 ]; then
+    other=65534
+    mkdir "$TMPDIR/vombra-0"
+    : >"$TMPDIR/vombra-0.socket.lock"
+    chown "$other" "$TMPDIR/vombra-0" "$TMPDIR/vombra-0.socket.lock"
+    "$binary" --lookup ant >"$work/fourth.log" 2>&1 &
+    window=$!
+    wait_for_window
+    "$binary" --lookup cat || fail "another user's files: the hand-over failed"
+    [ "$(windows)" -eq 1 ] || fail "another user's files: $(windows) windows"
+    close_window "$window"
+    ! grep -q "^Vombra:" "$work/fourth.log" || fail "another user's files: $(cat "$work/fourth.log")"
+
+    shared="$work/shared"
+    make_folder "$shared"
+    chmod 1777 "$shared"
+    cd "$shared"
+    "$binary" >"$work/shared.log" 2>&1 &
+    window=$!
+    wait_until 'xwininfo -name "$title" 2>/dev/null | grep -q IsViewable'
+    expected="Vombra: The folder \"$TMPDIR/vombra-0\" for later starts is not this user's alone: later starts cannot reach this window."
+    wait_until 'grep -qxF "$expected" "$work/shared.log"'
+    [ ! -e "$shared/.vombra.socket" ] || fail "a socket in a shared folder"
+    close_window "$window"
+else
+    echo "handover test: another user's files skipped: only root can make them"
+fi
+echo "handover test: hand-overs, one window, stale socket replaced, word forms, reload, a private folder, stale locks taken over"

@@ -146,8 +146,9 @@ void WriteDictionaryLanguage(const std::string& folder, const std::string& langu
         file << languageTag << '\n';
         file.flush();
         if (!file) {
+            const int error = errno;
             RemoveQuietly(temporary);
-            throw StreamWriteError();
+            throw StreamWriteError(temporary.string(), error);
         }
     }
     try {

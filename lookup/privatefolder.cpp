@@ -1,0 +1,53 @@
+#include "lookup/privatefolder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "lookup/peercredentials.h"
+
+namespace vombra {
+
+namespace {
+
+std::string Quoted(const QByteArray& path) {
+    return "\"" + path.toStdString() + "\"";
+}
+
+}  // namespace
+
+const char* HandOverFolderError::ClassName() const {
+    return "HandOverFolderError";
+}
+
+bool IsPrivateFolder(const QByteArray& path) {
+    struct stat status {};
+    return ::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == CurrentUserId() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0 &&
+           ::access(path.constData(), W_OK | X_OK) == 0;
+}
+
+void MakePrivateFolder(const QByteArray& path) {
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+        throw HandOverFolderError("Cannot make the folder " + Quoted(path) + " for later starts. " +
+                                  SystemErrorText(errno));
+    }
+    // Opened without following a link, and checked and changed through the descriptor, so that
+    // what is checked is what is used.
+    const int folder = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat status {};
+    const bool own = folder >= 0 && ::fstat(folder, &status) == 0 && S_ISDIR(status.st_mode) &&
+                     status.st_uid == CurrentUserId() &&
+                     ((status.st_mode & 0777) == 0700 || ::fchmod(folder, 0700) == 0);
+    if (folder >= 0) {
+        ::close(folder);
+    }
+    if (!own) {
+        throw HandOverFolderError("The folder " + Quoted(path) +
+                                  " for later starts is not this user's alone");
+    }
+}
+
+}  // namespace vombra
