@@ -47,8 +47,7 @@ TForm1::TForm1(QWidget* parent)
     PopupMenu1->setObjectName("PopupMenu1");
     Copy1->setObjectName("Copy1");
     Emb->SetPopupMenu(PopupMenu1);
-    Emb->TrustPageScript(QString::fromLatin1(PageScriptText()),
-                         QString::fromLatin1(kPageScriptFunction));
+    Emb->SetFoldingFunction(QString::fromLatin1(kPageScriptFunction));
     connect(Copy1, &QAction::triggered, this, [this] { Guarded([this] { Copy1Click(); }); });
     TimerHookMouse->setObjectName("TimerHookMouse");
     TimerHookMouse->SetInterval(100);
@@ -103,12 +102,9 @@ void TForm1::FormShow() {
         throw;
     }
     ComboBox1->SetItems(history);
-    // The entry pane's engine starts its processes while the dictionary files are read; the
-    // pages still come in their order: the empty one, then row 1's and row 0's.
-    Emb->StartDocument();
-    DictionaryFiles dictionary = ReadDictionaryFiles();
+    // The pages come in their order: the empty one, then row 1's and row 0's.
     ShowHtml("", *Emb);
-    LoadDictionary(std::move(dictionary));
+    LoadDictionary(ReadDictionaryFiles());
     InstallDblClickHook();
     FormShown = true;
 }
@@ -211,7 +207,7 @@ void LoadDictionary(DictionaryFiles files) {
 }
 
 void ShowHtml(const std::string& html, TWebBrowser& browser) {
-    browser.ShowPage(QString::fromStdU16String(AnsiToUtf16(html)));
+    browser.WritePage(QString::fromStdU16String(AnsiToUtf16(html)));
 }
 
 void FinalizeMainForm() {
