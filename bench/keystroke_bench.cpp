@@ -94,8 +94,9 @@ std::vector<Sample> ChoosePrefixes(const vombra::LineList& headwords, int wanted
 // What the floor shows for the row: the headword and a few lines.
 QString FloorText(int row) {
     return QString::fromStdU16String(vombra::AnsiToUtf16(vombra::Headwords->Get(row))) +
-           QStringLiteral("\nleave, desert, quit, forsake, drop, give up\n"
-                          "abandonment, desertion, dereliction");
+           QStringLiteral(
+               "\nleave, desert, quit, forsake, drop, give up\n"
+               "abandonment, desertion, dereliction");
 }
 
 struct Latency {

@@ -689,8 +689,7 @@ void MeasureStartup(XSession& screen, const std::string& name, const std::string
     const double memory =
         distinct ? ratio(vombra.distinct, floor.distinct) : ratio(vombra.pss, floor.pss);
     std::printf("  goal: vombra's pane drawn / floor's page drawn %.2f <= %.2f %s\n", start,
-                kStartGoal,
-                start <= kStartGoal ? "met" : "MISSED");
+                kStartGoal, start <= kStartGoal ? "met" : "MISSED");
     std::printf("  goal: memory (%s) %.2f <= %.2f %s\n", distinct ? "distinct pages" : "PSS",
                 memory, memoryGoal, memory <= memoryGoal ? "met" : "MISSED");
     if (latin) {

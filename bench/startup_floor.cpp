@@ -22,8 +22,9 @@
 
 namespace {
 
-const QString kLines = QStringLiteral("\nleave, desert, quit, forsake, drop, give up\n"
-                                      "abandonment, desertion, dereliction");
+const QString kLines = QStringLiteral(
+    "\nleave, desert, quit, forsake, drop, give up\n"
+    "abandonment, desertion, dereliction");
 
 class KeyLookup : public QObject {
 public:
@@ -51,8 +52,8 @@ protected:
             vombra::FindHeadword(headwords_, vombra::Utf16ToAnsi(typed_.toStdU16String()));
         if (row >= 0 && row != shown_) {
             shown_ = row;
-            label_.setText(
-                QString::fromStdU16String(vombra::AnsiToUtf16(headwords_.Get(row))) + kLines);
+            label_.setText(QString::fromStdU16String(vombra::AnsiToUtf16(headwords_.Get(row))) +
+                           kLines);
         }
         return true;
     }

@@ -241,9 +241,10 @@ private slots:
     void EntriesFoldAndAScriptedEntryLeavesNothingBehind() {
         FormFixture::Files files = Dictionary();
         std::vector<std::string> entries = EntryLines();
-        entries[1] = "ABC<div><script>new MutationObserver(function(){"
-                     "document.body.textContent='taken over';})"
-                     ".observe(document,{childList:true,subtree:true});</script>";
+        entries[1] =
+            "ABC<div><script>new MutationObserver(function(){"
+            "document.body.textContent='taken over';})"
+            ".observe(document,{childList:true,subtree:true});</script>";
         for (const int row : {0, 3, 4}) {
             entries[row] = kHeadwords[row] +
                            "<div><span class=\"line\" onclick=\"pod_cat('id1')\">adj</span>"

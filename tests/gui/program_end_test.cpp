@@ -79,8 +79,8 @@ public:
         std::filesystem::create_directory(Path("Synonyms"));
         std::filesystem::create_directory(Path("CFiles"));
         Write("Synonyms/Synonyms.ogl", "ANT\r\nCAT\r\nDOG\r\n");
-        Write("Synonyms/Synonyms.uvs", "ANT" + antEntry + "\r\nCAT<div>dog, feline</div>\r\nDOG" +
-                                           dogEntry + "\r\n");
+        Write("Synonyms/Synonyms.uvs",
+              "ANT" + antEntry + "\r\nCAT<div>dog, feline</div>\r\nDOG" + dogEntry + "\r\n");
         Write("CFiles/history.trv", kHistory);
     }
 };
