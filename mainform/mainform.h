@@ -81,10 +81,6 @@ extern std::string PageFooter;
 extern std::string CurrentHeadword;
 extern bool FormShown;
 
-// The pages that the start-up writes into the entry pane: the empty one, row 1's, then
-// row 0's (LoadDictionary).
-inline constexpr int kPagesWrittenAtStart = 3;
-
 // Both dictionary files, with the error that stopped the reading (the lists read until then
 // are kept, as loading them would keep them).
 struct DictionaryFiles {
