@@ -1,12 +1,17 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include <QAbstractScrollArea>
 #include <QRect>
 #include <QString>
 
 class QMenu;
+
+namespace litehtml {
+class element;
+}
 
 namespace vombra {
 
@@ -48,6 +53,10 @@ public:
     // The text of the whole page as it is shown (folded parts left out), in the same form.
     QString PageText() const;
     void SelectAll();
+    // The selection as the range [first, second) of PageText(); empty without a selection.
+    std::pair<int, int> SelectionRange() const;
+    // Selects PageText() from `anchor` to `focus` (either way round).
+    void Select(int anchor, int focus);
 
     // Where the element with this id is shown, in the viewport's coordinates; an empty
     // rectangle when there is no such element or it is not shown.
@@ -59,6 +68,43 @@ public:
     // The view's own popup menu (not owned); none by default.
     QMenu* PopupMenu() const;
     void SetPopupMenu(QMenu* menu);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    friend class WebBrowserAccessible;
+    struct Page;
+
+    // Where characters [from, to) of PageText() are shown, in the viewport's coordinates.
+    QRect RangeRect(int from, int to) const;
+    // The offset in PageText() nearest to a point of the viewport.
+    int OffsetAt(const QPoint& viewportPoint) const;
+    void ScrollToRange(int from, int to);
+
+    void CopySelection() const;
+    QPoint ScrollOffset() const;
+    QPoint PagePoint(const QPoint& viewportPoint) const;
+    // Lays the page out for the viewport's width, unless it is laid out for it already.
+    void LayOut();
+    void ReLayOut();
+    void UpdateScrollBars();
+    litehtml::element* FindElement(const QString& id) const;
+    void Fold(const QString& id);
+    // Carries out the folding calls of the element clicked and its ancestors; false if none.
+    bool FoldAt(const QPoint& pagePoint, const QPoint& viewportPoint);
+    void UpdateCursor(const QPoint& viewportPoint);
+    void NotifyTextChanged(const QString& before);
+    void NotifySelectionChanged();
+
+    std::unique_ptr<Page> page_;
 };
 
 }  // namespace vombra
