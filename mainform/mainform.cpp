@@ -18,6 +18,7 @@
 #include "toolkit/application.h"
 #include "toolkit/controls.h"
 #include "toolkit/layoutfont.h"
+#include "toolkit/pagebounds.h"
 
 namespace vombra {
 
@@ -207,7 +208,11 @@ void LoadDictionary(DictionaryFiles files) {
 }
 
 void ShowHtml(const std::string& html, TWebBrowser& browser) {
-    browser.WritePage(QString::fromStdU16String(AnsiToUtf16(html)));
+    // The pane lays out a bounded prefix of a page, and each byte of the code page is one
+    // character: a huge entry is converted only as far as the pane needs to see that it is cut.
+    const std::size_t converted = static_cast<std::size_t>(EntryPageBounds().maxCharacters) + 1;
+    browser.WritePage(
+        QString::fromStdU16String(AnsiToUtf16(std::string_view(html).substr(0, converted))));
 }
 
 void FinalizeMainForm() {

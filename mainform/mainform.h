@@ -95,7 +95,7 @@ DictionaryFiles ReadDictionaryFiles();
 void LoadDictionary(DictionaryFiles files);
 
 // Writes a page (Windows-1251 bytes) into the browser, replacing the page shown; the page is
-// shown when it returns.
+// shown when it returns. Of a huge page only what the browser lays out is converted.
 void ShowHtml(const std::string& html, TWebBrowser& browser);
 
 // The unit's finalisation, after the message loop has ended and the window is gone: every

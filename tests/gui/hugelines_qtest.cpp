@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "tests/gui/formfixture.h"
+#include "toolkit/pagebounds.h"
 #include "toolkit/shownline.h"
 
 namespace vombra {
@@ -63,6 +64,8 @@ private slots:
             Type(fixture, text);
             QCOMPARE(form.StringGrid1->Row(), row);
             QVERIFY(fixture.PageText().startsWith(shown));
+            // Only the huge entry is cut, and its end says so.
+            QCOMPARE(fixture.PageText().endsWith(CutPageNote()), row == 2);
         }
         QCOMPARE(CurrentHeadword, std::string("CAT"));
 
