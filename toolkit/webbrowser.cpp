@@ -412,8 +412,9 @@ void TWebBrowser::scrollContentsBy(int /*dx*/, int /*dy*/) {
 }
 
 void TWebBrowser::mousePressEvent(QMouseEvent* event) {
+    // The page takes every button: other ones do nothing on it.
+    event->accept();
     if (event->button() != Qt::LeftButton) {
-        QAbstractScrollArea::mousePressEvent(event);
         return;
     }
     const QPoint point = ToPoint(event->position());
@@ -456,8 +457,9 @@ void TWebBrowser::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TWebBrowser::mouseReleaseEvent(QMouseEvent* event) {
+    // The page takes every button: other ones do nothing on it.
+    event->accept();
     if (event->button() != Qt::LeftButton) {
-        QAbstractScrollArea::mouseReleaseEvent(event);
         return;
     }
     const bool click = page_->selecting ? !page_->dragged : true;
@@ -469,8 +471,9 @@ void TWebBrowser::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TWebBrowser::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The page takes every button: other ones do nothing on it.
+    event->accept();
     if (event->button() != Qt::LeftButton) {
-        QAbstractScrollArea::mouseDoubleClickEvent(event);
         return;
     }
     const QPoint point = ToPoint(event->position());
