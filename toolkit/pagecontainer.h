@@ -1,5 +1,9 @@
 #pragma once
 
+#include <map>
+#include <memory>
+#include <tuple>
+
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
@@ -81,6 +85,13 @@ public:
     litehtml::tstring resolve_color(const litehtml::tstring& color) const override;
 
 private:
+    using FontKey = std::tuple<QString, int, int, int, unsigned>;
+
+    // Fonts outlive the documents that made them, so that a new page finds them made: they are
+    // costly to make. A page asking for very many kinds gets the ones beyond the bound made
+    // for it alone.
+    std::map<FontKey, std::unique_ptr<PageFont>> fonts_;
+
     QPainter* painter_ = nullptr;
     int clientWidth_ = 0;
     int clipDepth_ = 0;
