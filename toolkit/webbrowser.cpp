@@ -449,6 +449,12 @@ void TWebBrowser::mouseMoveEvent(QMouseEvent* event) {
             page_->dragged = true;
         }
         if (page_->dragged) {
+            // Dragging past an edge scrolls the page on.
+            const int height = viewport()->height();
+            if (point.y() < 0 || point.y() >= height) {
+                verticalScrollBar()->setValue(verticalScrollBar()->value() +
+                                              (point.y() < 0 ? point.y() : point.y() - height + 1));
+            }
             const int anchor = page_->text.IndexOf(page_->anchor);
             Select(anchor, page_->text.IndexAt(PagePoint(point)));
         }

@@ -125,6 +125,7 @@ private slots:
     void DoubleClickSelectsAWord_data();
     void DoubleClickSelectsAWord();
     void DraggingSelectsAcrossBlocks();
+    void DraggingPastTheEdgeScrolls();
     void TripleClickSelectsAParagraph();
     void ShiftClickExtendsTheSelection();
     void RightClickKeepsTheSelection();
@@ -388,6 +389,18 @@ void WebBrowserTest::DraggingSelectsAcrossBlocks() {
     QTest::mouseMove(view_->viewport(), QPoint(to.left() + 1, to.center().y()));
     QTest::mouseRelease(view_->viewport(), Qt::LeftButton, {}, QPoint(to.left(), to.center().y()));
     QCOMPARE(view_->SelectedText(), QStringLiteral("beta\ngamma "));
+}
+
+void WebBrowserTest::DraggingPastTheEdgeScrolls() {
+    view_->WritePage(QStringLiteral("<p>first</p>") + QStringLiteral("<p>line</p>").repeated(100));
+    const QRect from = view_->TextRect(QStringLiteral("first"));
+    const QPoint below(from.left(), view_->viewport()->height() + 40);
+    QTest::mousePress(view_->viewport(), Qt::LeftButton, {}, from.topLeft());
+    QTest::mouseMove(view_->viewport(), from.center());
+    QTest::mouseMove(view_->viewport(), below);
+    QTest::mouseRelease(view_->viewport(), Qt::LeftButton, {}, below);
+    QVERIFY(view_->verticalScrollBar()->value() > 0);
+    QVERIFY(view_->SelectedText().startsWith(QStringLiteral("first\nline\nline")));
 }
 
 void WebBrowserTest::TripleClickSelectsAParagraph() {
@@ -663,9 +676,9 @@ void WebBrowserTest::DeepNestingIsLaidOut() {
     // 5,000 deep fits in the page's bound and shows what is inside; 100,000 deep does not, and
     // the page says it was cut.
     for (const int depth : {5000, 100000}) {
-        for (const QString& tag : {QStringLiteral("div"), QStringLiteral("span"),
-                                   QStringLiteral("b"), QStringLiteral("table"),
-                                   QStringLiteral("li")}) {
+        for (const QString& tag :
+             {QStringLiteral("div"), QStringLiteral("span"), QStringLiteral("b"),
+              QStringLiteral("table"), QStringLiteral("li")}) {
             view_->WritePage(EntryPage(QStringLiteral("deep"),
                                        QStringLiteral("<%1>").arg(tag).repeated(depth) +
                                            QStringLiteral("inside") +
