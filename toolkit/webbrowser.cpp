@@ -1,6 +1,8 @@
 #include "toolkit/webbrowser.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
 #include <QAccessible>
 #include <QApplication>
@@ -12,7 +14,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QStyle>
 
 #include "toolkit/masterstyle.h"
 #include "toolkit/pagebounds.h"
@@ -32,10 +33,6 @@ litehtml::context& MasterContext() {
         return made;
     }();
     return *context;
-}
-
-QPoint ToPoint(const QPointF& point) {
-    return point.toPoint();
 }
 
 }  // namespace
@@ -417,7 +414,7 @@ void TWebBrowser::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         return;
     }
-    const QPoint point = ToPoint(event->position());
+    const QPoint point = event->position().toPoint();
     const int index = page_->text.IndexAt(PagePoint(point));
     page_->pressPoint = point;
     page_->dragged = false;
@@ -443,7 +440,7 @@ void TWebBrowser::mousePressEvent(QMouseEvent* event) {
 }
 
 void TWebBrowser::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint point = ToPoint(event->position());
+    const QPoint point = event->position().toPoint();
     if (page_->selecting && (event->buttons() & Qt::LeftButton) != 0) {
         if ((point - page_->pressPoint).manhattanLength() >= QApplication::startDragDistance()) {
             page_->dragged = true;
@@ -471,7 +468,7 @@ void TWebBrowser::mouseReleaseEvent(QMouseEvent* event) {
     const bool click = page_->selecting ? !page_->dragged : true;
     page_->selecting = false;
     if (click) {
-        const QPoint point = ToPoint(event->position());
+        const QPoint point = event->position().toPoint();
         FoldAt(PagePoint(point), point);
     }
 }
@@ -482,7 +479,7 @@ void TWebBrowser::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         return;
     }
-    const QPoint point = ToPoint(event->position());
+    const QPoint point = event->position().toPoint();
     const auto [from, to] = page_->text.WordAt(page_->text.IndexAt(PagePoint(point), false));
     Select(from, to);
     page_->selecting = false;
