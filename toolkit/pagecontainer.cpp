@@ -16,6 +16,7 @@ constexpr int kMinFontPixels = 1;
 constexpr int kMaxFontPixels = 200;
 constexpr int kDefaultFontPixels = 16;
 constexpr std::size_t kMaxKeptFonts = 256;
+constexpr std::size_t kMaxKeptWidths = 8192;
 
 // What may be drawn reaches a little past the painter's window at most: a box of a huge page
 // never becomes a huge fill.
@@ -152,8 +153,18 @@ void PageContainer::delete_font(litehtml::uint_ptr hFont) {
 }
 
 int PageContainer::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr hFont) {
-    return static_cast<int>(
-        std::ceil(FontOf(hFont).metrics.horizontalAdvance(QString::fromUtf8(text))));
+    auto& font = *reinterpret_cast<PageFont*>(hFont);
+    const std::string word(text);
+    if (const auto known = font.widths.find(word); known != font.widths.end()) {
+        return known->second;
+    }
+    if (font.widths.size() >= kMaxKeptWidths) {
+        font.widths.clear();
+    }
+    const int width =
+        static_cast<int>(std::ceil(font.metrics.horizontalAdvance(QString::fromUtf8(text))));
+    font.widths.emplace(word, width);
+    return width;
 }
 
 void PageContainer::draw_text(litehtml::uint_ptr /*hdc*/, const litehtml::tchar_t* text,

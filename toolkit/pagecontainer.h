@@ -2,7 +2,9 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <tuple>
+#include <unordered_map>
 
 #include <QColor>
 #include <QFont>
@@ -25,6 +27,9 @@ struct PageFont {
     QFont font;
     QFontMetricsF metrics;
     unsigned decoration = litehtml::font_decoration_none;
+    // Widths of words measured with this font: shaping a word costs more than laying it out,
+    // and entries repeat their words.
+    std::unordered_map<std::string, int> widths;
 };
 
 // Draws litehtml's page with a QPainter, in device-independent pixels. It loads nothing: style
