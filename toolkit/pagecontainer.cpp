@@ -15,6 +15,8 @@ namespace {
 constexpr int kMinFontPixels = 1;
 constexpr int kMaxFontPixels = 200;
 constexpr int kDefaultFontPixels = 16;
+constexpr std::size_t kMaxKeptFonts = 256;
+constexpr std::size_t kMaxKeptWidths = 8192;
 
 // What may be drawn reaches a little past the painter's window at most: a box of a huge page
 // never becomes a huge fill.
@@ -102,17 +104,31 @@ void PageContainer::DrawText(QPainter& painter, const PageFont& font, const QStr
 litehtml::uint_ptr PageContainer::create_font(const litehtml::tchar_t* faceName, int size,
                                               int weight, litehtml::font_style italic,
                                               unsigned int decoration, litehtml::font_metrics* fm) {
-    QFont font;
-    QFont::StyleHint hint = QFont::AnyStyle;
-    const QStringList families = FontFamilies(QString::fromUtf8(faceName), hint);
-    if (!families.isEmpty()) {
-        font.setFamilies(families);
+    const FontKey key{QString::fromUtf8(faceName), std::clamp(size, kMinFontPixels, kMaxFontPixels),
+                      std::clamp(weight, 100, 900), italic == litehtml::fontStyleItalic ? 1 : 0,
+                      decoration};
+    PageFont* made = nullptr;
+    if (const auto kept = fonts_.find(key); kept != fonts_.end()) {
+        made = kept->second.get();
+    } else {
+        QFont font;
+        QFont::StyleHint hint = QFont::AnyStyle;
+        const QStringList families = FontFamilies(std::get<0>(key), hint);
+        if (!families.isEmpty()) {
+            font.setFamilies(families);
+        }
+        font.setStyleHint(hint);
+        font.setPixelSize(std::get<1>(key));
+        font.setWeight(static_cast<QFont::Weight>(std::get<2>(key)));
+        font.setItalic(std::get<3>(key) != 0);
+        auto owned = std::make_unique<PageFont>(font, decoration);
+        made = owned.get();
+        if (fonts_.size() < kMaxKeptFonts) {
+            fonts_.emplace(key, std::move(owned));
+        } else {
+            owned.release();  // the document's own: delete_font deletes it
+        }
     }
-    font.setStyleHint(hint);
-    font.setPixelSize(std::clamp(size, kMinFontPixels, kMaxFontPixels));
-    font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 100, 900)));
-    font.setItalic(italic == litehtml::fontStyleItalic);
-    auto* made = new PageFont(font, decoration);
     if (fm != nullptr) {
         fm->ascent = static_cast<int>(std::ceil(made->metrics.ascent()));
         fm->descent = static_cast<int>(std::ceil(made->metrics.descent()));
@@ -127,12 +143,28 @@ litehtml::uint_ptr PageContainer::create_font(const litehtml::tchar_t* faceName,
 }
 
 void PageContainer::delete_font(litehtml::uint_ptr hFont) {
-    delete reinterpret_cast<PageFont*>(hFont);
+    auto* font = reinterpret_cast<PageFont*>(hFont);
+    for (const auto& [key, kept] : fonts_) {
+        if (kept.get() == font) {
+            return;
+        }
+    }
+    delete font;
 }
 
 int PageContainer::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr hFont) {
-    return static_cast<int>(
-        std::ceil(FontOf(hFont).metrics.horizontalAdvance(QString::fromUtf8(text))));
+    auto& font = *reinterpret_cast<PageFont*>(hFont);
+    const std::string word(text);
+    if (const auto known = font.widths.find(word); known != font.widths.end()) {
+        return known->second;
+    }
+    if (font.widths.size() >= kMaxKeptWidths) {
+        font.widths.clear();
+    }
+    const int width =
+        static_cast<int>(std::ceil(font.metrics.horizontalAdvance(QString::fromUtf8(text))));
+    font.widths.emplace(word, width);
+    return width;
 }
 
 void PageContainer::draw_text(litehtml::uint_ptr /*hdc*/, const litehtml::tchar_t* text,

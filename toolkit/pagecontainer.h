@@ -1,5 +1,11 @@
 #pragma once
 
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
@@ -21,6 +27,9 @@ struct PageFont {
     QFont font;
     QFontMetricsF metrics;
     unsigned decoration = litehtml::font_decoration_none;
+    // Widths of words measured with this font: shaping a word costs more than laying it out,
+    // and entries repeat their words.
+    std::unordered_map<std::string, int> widths;
 };
 
 // Draws litehtml's page with a QPainter, in device-independent pixels. It loads nothing: style
@@ -81,6 +90,13 @@ public:
     litehtml::tstring resolve_color(const litehtml::tstring& color) const override;
 
 private:
+    using FontKey = std::tuple<QString, int, int, int, unsigned>;
+
+    // Fonts outlive the documents that made them, so that a new page finds them made: they are
+    // costly to make. A page asking for very many kinds gets the ones beyond the bound made
+    // for it alone.
+    std::map<FontKey, std::unique_ptr<PageFont>> fonts_;
+
     QPainter* painter_ = nullptr;
     int clientWidth_ = 0;
     int clipDepth_ = 0;

@@ -1,6 +1,8 @@
 #include "toolkit/webbrowser.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
 #include <QAccessible>
 #include <QApplication>
@@ -12,7 +14,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QStyle>
 
 #include "toolkit/masterstyle.h"
 #include "toolkit/pagebounds.h"
@@ -32,10 +33,6 @@ litehtml::context& MasterContext() {
         return made;
     }();
     return *context;
-}
-
-QPoint ToPoint(const QPointF& point) {
-    return point.toPoint();
 }
 
 }  // namespace
@@ -412,11 +409,12 @@ void TWebBrowser::scrollContentsBy(int /*dx*/, int /*dy*/) {
 }
 
 void TWebBrowser::mousePressEvent(QMouseEvent* event) {
+    // The page takes every button: other ones do nothing on it.
+    event->accept();
     if (event->button() != Qt::LeftButton) {
-        QAbstractScrollArea::mousePressEvent(event);
         return;
     }
-    const QPoint point = ToPoint(event->position());
+    const QPoint point = event->position().toPoint();
     const int index = page_->text.IndexAt(PagePoint(point));
     page_->pressPoint = point;
     page_->dragged = false;
@@ -442,12 +440,18 @@ void TWebBrowser::mousePressEvent(QMouseEvent* event) {
 }
 
 void TWebBrowser::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint point = ToPoint(event->position());
+    const QPoint point = event->position().toPoint();
     if (page_->selecting && (event->buttons() & Qt::LeftButton) != 0) {
         if ((point - page_->pressPoint).manhattanLength() >= QApplication::startDragDistance()) {
             page_->dragged = true;
         }
         if (page_->dragged) {
+            // Dragging past an edge scrolls the page on.
+            const int height = viewport()->height();
+            if (point.y() < 0 || point.y() >= height) {
+                verticalScrollBar()->setValue(verticalScrollBar()->value() +
+                                              (point.y() < 0 ? point.y() : point.y() - height + 1));
+            }
             const int anchor = page_->text.IndexOf(page_->anchor);
             Select(anchor, page_->text.IndexAt(PagePoint(point)));
         }
@@ -456,24 +460,26 @@ void TWebBrowser::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TWebBrowser::mouseReleaseEvent(QMouseEvent* event) {
+    // The page takes every button: other ones do nothing on it.
+    event->accept();
     if (event->button() != Qt::LeftButton) {
-        QAbstractScrollArea::mouseReleaseEvent(event);
         return;
     }
     const bool click = page_->selecting ? !page_->dragged : true;
     page_->selecting = false;
     if (click) {
-        const QPoint point = ToPoint(event->position());
+        const QPoint point = event->position().toPoint();
         FoldAt(PagePoint(point), point);
     }
 }
 
 void TWebBrowser::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The page takes every button: other ones do nothing on it.
+    event->accept();
     if (event->button() != Qt::LeftButton) {
-        QAbstractScrollArea::mouseDoubleClickEvent(event);
         return;
     }
-    const QPoint point = ToPoint(event->position());
+    const QPoint point = event->position().toPoint();
     const auto [from, to] = page_->text.WordAt(page_->text.IndexAt(PagePoint(point), false));
     Select(from, to);
     page_->selecting = false;
