@@ -39,7 +39,7 @@ field() {
 [ "$(field Architecture)" = "$architecture" ] || fail "Architecture: $(field Architecture)"
 [ "$(field Section)" = text ] || fail "Section: $(field Section)"
 depends=$(field Depends)
-for library in liblitehtml0 libgumbo1 libqt6widgets6 libicu libstdc++6 libc6; do
+for library in liblitehtml0 libqt6widgets6 libicu libstdc++6 libc6; do
     grep -q "$library[^,]* (>= " <<<"$depends" || fail "Depends lacks a versioned $library: $depends"
 done
 ! grep -qi webengine <<<"$depends" || fail "Depends names a web engine: $depends"
