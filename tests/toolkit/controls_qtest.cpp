@@ -121,7 +121,9 @@ void ControlsTest::initTestCase() {
     InstallWheelRouting(form_.get());
     form_->resize(700, 500);
     form_->show();
-    view_->WritePage(QStringLiteral("<html><body style='height:3000px'>page</body></html>"));
+    view_->WritePage(QStringLiteral("<html><body>") +
+                     QStringLiteral("<p>a line of the page</p>").repeated(200) +
+                     QStringLiteral("</body></html>"));
     QApplication::setActiveWindow(form_.get());
 }
 
