@@ -55,12 +55,15 @@ void PageTextMap::Build(const litehtml::element::ptr& root) {
     std::vector<Visit> stack{{root.get(), QPoint(0, 0), root.get()}};
     const litehtml::element* lastBlock = nullptr;
     int pendingSpaceRun = -1;  // a shown space that a line break would make trailing
-    const auto breakLine = [&]() {
+    const auto dropTrailingSpace = [&]() {
         if (pendingSpaceRun >= 0) {
             text_.chop(1);
             runs_[pendingSpaceRun].end = runs_[pendingSpaceRun].start;
             pendingSpaceRun = -1;
         }
+    };
+    const auto breakLine = [&]() {
+        dropTrailingSpace();
         if (!text_.isEmpty() && !text_.endsWith(QLatin1Char('\n'))) {
             text_ += QLatin1Char('\n');
         }
@@ -91,7 +94,7 @@ void PageTextMap::Build(const litehtml::element::ptr& root) {
             run.box = QRect(origin, QSize(position.width, position.height));
             run.font = element->get_font();
             if (element->is_break()) {
-                pendingSpaceRun = -1;
+                dropTrailingSpace();
                 run.start = static_cast<int>(text_.size());
                 text_ += QLatin1Char('\n');
                 run.text = QStringLiteral("\n");
@@ -117,13 +120,21 @@ void PageTextMap::Build(const litehtml::element::ptr& root) {
             continue;
         }
         if (element->is_break()) {
-            // <br>
+            // <br>: a run of its own, so that the line break can be selected like the text.
             if (visit.block != lastBlock) {
                 breakLine();
                 lastBlock = visit.block;
             }
-            pendingSpaceRun = -1;
+            dropTrailingSpace();
+            Run run;
+            run.element = element;
+            run.box = QRect(origin, QSize(0, std::max(position.height, 1)));
+            run.text = QStringLiteral("\n");
+            run.start = static_cast<int>(text_.size());
             text_ += QLatin1Char('\n');
+            run.end = static_cast<int>(text_.size());
+            runOfElement_.emplace(element, static_cast<int>(runs_.size()));
+            runs_.push_back(std::move(run));
             continue;
         }
         const litehtml::element* block = BreaksLines(display) ? element : visit.block;
@@ -176,7 +187,7 @@ int PageTextMap::IndexAt(const QPoint& point, bool between) const {
         return 0;
     }
     const int length = best->end - best->start;
-    if (length <= 0) {
+    if (length <= 0 || best->text == QLatin1String("\n")) {
         return best->start;
     }
     const qreal x = point.x() - best->box.left();
