@@ -26,6 +26,7 @@ namespace {
 
 constexpr int kScrollStep = 20;
 
+// Parsed once for every view, and never destroyed, since views may outlive main().
 litehtml::context& MasterContext() {
     static litehtml::context* const context = [] {
         auto* made = new litehtml::context;
