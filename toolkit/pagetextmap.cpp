@@ -80,7 +80,8 @@ void PageTextMap::Build(const litehtml::element::ptr& root) {
             continue;
         }
         const litehtml::position& position = element->get_position();
-        const QPoint origin = visit.origin + QPoint(position.x, position.y);
+        const QPoint origin = PagePoint(static_cast<long long>(visit.origin.x()) + position.x,
+                                        static_cast<long long>(visit.origin.y()) + position.y);
         if (display == litehtml::display_inline_text) {
             if (element->skip()) {
                 continue;
@@ -91,7 +92,7 @@ void PageTextMap::Build(const litehtml::element::ptr& root) {
             }
             Run run;
             run.element = element;
-            run.box = QRect(origin, QSize(position.width, position.height));
+            run.box = PageRect(origin.x(), origin.y(), position.width, position.height);
             run.font = element->get_font();
             if (element->is_break()) {
                 dropTrailingSpace();
@@ -128,7 +129,7 @@ void PageTextMap::Build(const litehtml::element::ptr& root) {
             dropTrailingSpace();
             Run run;
             run.element = element;
-            run.box = QRect(origin, QSize(0, std::max(position.height, 1)));
+            run.box = PageRect(origin.x(), origin.y(), 0, std::max(position.height, 1));
             run.text = QStringLiteral("\n");
             run.start = static_cast<int>(text_.size());
             text_ += QLatin1Char('\n');
