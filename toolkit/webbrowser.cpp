@@ -122,12 +122,11 @@ QRect TWebBrowser::ElementRect(const QString& id) const {
     }
     long long x = 0;
     long long y = 0;
-    for (const litehtml::element* shown = element; shown != nullptr;
-         shown = shown->parent().get()) {
+    for (litehtml::element* shown = element; shown != nullptr; shown = shown->parent().get()) {
         if (shown->get_display() == litehtml::display_none) {
             return {};
         }
-        const litehtml::position& position = const_cast<litehtml::element*>(shown)->get_position();
+        const litehtml::position& position = shown->get_position();
         x += position.x;
         y += position.y;
     }
