@@ -152,7 +152,7 @@ struct Tag {
 };
 
 // Reads a tag that starts at `at` (after "<" or "</") as the HTML tokenizer does; answers the
-// position after it.
+// position after it, or -1 when the text ends inside the tag (the parser drops such a tag).
 qsizetype ReadTag(const QString& html, qsizetype at, Tag& tag) {
     const qsizetype size = html.size();
     qsizetype i = at;
@@ -202,7 +202,7 @@ qsizetype ReadTag(const QString& html, qsizetype at, Tag& tag) {
         }
         tag.attributes.push_back(std::move(attribute));
     }
-    return size;  // a tag cut by the end of the text is dropped, as the parser drops it
+    return -1;
 }
 
 class Bounder {
@@ -269,7 +269,7 @@ private:
         Tag tag;
         tag.end = end;
         const qsizetype after = ReadTag(html, nameAt, tag);
-        if (after >= size && (after == size && html[size - 1] != QLatin1Char('>'))) {
+        if (after < 0) {
             return size;
         }
         if (tag.end) {
@@ -404,7 +404,8 @@ private:
 
     static qsizetype SkipEndTag(const QString& html, qsizetype at) {
         Tag ignored;
-        return ReadTag(html, at + 2, ignored);
+        const qsizetype after = ReadTag(html, at + 2, ignored);
+        return after < 0 ? html.size() : after;
     }
 
     static QString TagText(const Tag& tag) {

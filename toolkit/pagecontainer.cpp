@@ -22,6 +22,8 @@ constexpr std::size_t kMaxKeptWidths = 8192;
 // never becomes a huge fill.
 constexpr int kDrawMargin = 16;
 
+constexpr long long kCoordinateLimit = 1LL << 28;
+
 const PageFont& FontOf(litehtml::uint_ptr handle) {
     return *reinterpret_cast<const PageFont*>(handle);
 }
@@ -53,6 +55,20 @@ QStringList FontFamilies(const QString& faceList, QFont::StyleHint& hint) {
 }
 
 }  // namespace
+
+QPoint PagePoint(long long x, long long y) {
+    return {static_cast<int>(std::clamp(x, -kCoordinateLimit, kCoordinateLimit)),
+            static_cast<int>(std::clamp(y, -kCoordinateLimit, kCoordinateLimit))};
+}
+
+QRect PageRect(long long x, long long y, long long width, long long height) {
+    return {PagePoint(x, y), QSize(static_cast<int>(std::clamp(width, 0LL, kCoordinateLimit)),
+                                   static_cast<int>(std::clamp(height, 0LL, kCoordinateLimit)))};
+}
+
+QRect PageRect(const litehtml::position& position) {
+    return PageRect(position.x, position.y, position.width, position.height);
+}
 
 QColor ToQColor(const litehtml::web_color& color) {
     return QColor(color.red, color.green, color.blue, color.alpha);
@@ -173,13 +189,13 @@ void PageContainer::draw_text(litehtml::uint_ptr /*hdc*/, const litehtml::tchar_
     if (painter_ == nullptr) {
         return;
     }
-    const QRect box(pos.x, pos.y, std::max(pos.width, 1), std::max(pos.height, 1));
+    const QRect box = PageRect(pos.x, pos.y, std::max(pos.width, 1), std::max(pos.height, 1));
     if (!box.intersects(painter_->window())) {
         return;
     }
     const PageFont& font = FontOf(hFont);
-    const QPointF topLeft(pos.x,
-                          pos.bottom() - std::ceil(font.metrics.descent()) - font.metrics.ascent());
+    const QPointF topLeft(box.left(), box.top() + box.height() - std::ceil(font.metrics.descent()) -
+                                          font.metrics.ascent());
     DrawText(*painter_, font, QString::fromUtf8(text), topLeft, ToQColor(color));
 }
 
@@ -200,7 +216,7 @@ void PageContainer::draw_list_marker(litehtml::uint_ptr /*hdc*/,
     if (painter_ == nullptr) {
         return;
     }
-    const QRect box = QRect(marker.pos.x, marker.pos.y, marker.pos.width, marker.pos.height)
+    const QRect box = PageRect(marker.pos)
                           .intersected(painter_->window().adjusted(-kDrawMargin, -kDrawMargin,
                                                                    kDrawMargin, kDrawMargin));
     if (box.isEmpty()) {
@@ -245,10 +261,7 @@ void PageContainer::draw_background(litehtml::uint_ptr /*hdc*/,
     }
     const QRect window =
         painter_->window().adjusted(-kDrawMargin, -kDrawMargin, kDrawMargin, kDrawMargin);
-    const QRect box =
-        bg.is_root ? window
-                   : QRect(bg.clip_box.x, bg.clip_box.y, bg.clip_box.width, bg.clip_box.height)
-                         .intersected(window);
+    const QRect box = bg.is_root ? window : PageRect(bg.clip_box).intersected(window);
     if (!box.isEmpty()) {
         painter_->fillRect(box, ToQColor(bg.color));
     }
@@ -271,7 +284,7 @@ void PageContainer::draw_borders(litehtml::uint_ptr /*hdc*/, const litehtml::bor
             painter_->fillRect(shown, ToQColor(border.color));
         }
     };
-    const QRect box(draw_pos.x, draw_pos.y, draw_pos.width, draw_pos.height);
+    const QRect box = PageRect(draw_pos);
     const int left = std::min(borders.left.width, box.width());
     const int right = std::min(borders.right.width, box.width());
     const int top = std::min(borders.top.width, box.height());
@@ -330,7 +343,7 @@ void PageContainer::set_clip(const litehtml::position& pos,
     painter_->save();
     ++clipDepth_;
     const QRect window = painter_->window();
-    QRect clip(pos.x, pos.y, pos.width, pos.height);
+    QRect clip = PageRect(pos);
     if (!valid_x) {
         clip.setLeft(window.left());
         clip.setRight(window.right());

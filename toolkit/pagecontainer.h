@@ -9,6 +9,8 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <litehtml.h>
@@ -105,5 +107,11 @@ private:
 
 // The colour of a litehtml colour value.
 QColor ToQColor(const litehtml::web_color& color);
+
+// litehtml's coordinates kept in a range where the sums that QRect and QPoint make of them
+// cannot overflow: absurd sizes in a page can make litehtml's own sums wrap around.
+QPoint PagePoint(long long x, long long y);
+QRect PageRect(long long x, long long y, long long width, long long height);
+QRect PageRect(const litehtml::position& position);
 
 }  // namespace vombra

@@ -55,12 +55,15 @@ void PageTextMap::Build(const litehtml::element::ptr& root) {
     std::vector<Visit> stack{{root.get(), QPoint(0, 0), root.get()}};
     const litehtml::element* lastBlock = nullptr;
     int pendingSpaceRun = -1;  // a shown space that a line break would make trailing
-    const auto breakLine = [&]() {
+    const auto dropTrailingSpace = [&]() {
         if (pendingSpaceRun >= 0) {
             text_.chop(1);
             runs_[pendingSpaceRun].end = runs_[pendingSpaceRun].start;
             pendingSpaceRun = -1;
         }
+    };
+    const auto breakLine = [&]() {
+        dropTrailingSpace();
         if (!text_.isEmpty() && !text_.endsWith(QLatin1Char('\n'))) {
             text_ += QLatin1Char('\n');
         }
@@ -77,7 +80,8 @@ void PageTextMap::Build(const litehtml::element::ptr& root) {
             continue;
         }
         const litehtml::position& position = element->get_position();
-        const QPoint origin = visit.origin + QPoint(position.x, position.y);
+        const QPoint origin = PagePoint(static_cast<long long>(visit.origin.x()) + position.x,
+                                        static_cast<long long>(visit.origin.y()) + position.y);
         if (display == litehtml::display_inline_text) {
             if (element->skip()) {
                 continue;
@@ -88,10 +92,10 @@ void PageTextMap::Build(const litehtml::element::ptr& root) {
             }
             Run run;
             run.element = element;
-            run.box = QRect(origin, QSize(position.width, position.height));
+            run.box = PageRect(origin.x(), origin.y(), position.width, position.height);
             run.font = element->get_font();
             if (element->is_break()) {
-                pendingSpaceRun = -1;
+                dropTrailingSpace();
                 run.start = static_cast<int>(text_.size());
                 text_ += QLatin1Char('\n');
                 run.text = QStringLiteral("\n");
@@ -117,13 +121,21 @@ void PageTextMap::Build(const litehtml::element::ptr& root) {
             continue;
         }
         if (element->is_break()) {
-            // <br>
+            // <br>: a run of its own, so that the line break can be selected like the text.
             if (visit.block != lastBlock) {
                 breakLine();
                 lastBlock = visit.block;
             }
-            pendingSpaceRun = -1;
+            dropTrailingSpace();
+            Run run;
+            run.element = element;
+            run.box = PageRect(origin.x(), origin.y(), 0, std::max(position.height, 1));
+            run.text = QStringLiteral("\n");
+            run.start = static_cast<int>(text_.size());
             text_ += QLatin1Char('\n');
+            run.end = static_cast<int>(text_.size());
+            runOfElement_.emplace(element, static_cast<int>(runs_.size()));
+            runs_.push_back(std::move(run));
             continue;
         }
         const litehtml::element* block = BreaksLines(display) ? element : visit.block;
@@ -176,7 +188,7 @@ int PageTextMap::IndexAt(const QPoint& point, bool between) const {
         return 0;
     }
     const int length = best->end - best->start;
-    if (length <= 0) {
+    if (length <= 0 || best->text == QLatin1String("\n")) {
         return best->start;
     }
     const qreal x = point.x() - best->box.left();

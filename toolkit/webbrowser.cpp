@@ -26,6 +26,7 @@ namespace {
 
 constexpr int kScrollStep = 20;
 
+// Parsed once for every view, and never destroyed, since views may outlive main().
 litehtml::context& MasterContext() {
     static litehtml::context* const context = [] {
         auto* made = new litehtml::context;
@@ -115,23 +116,21 @@ void TWebBrowser::SelectAll() {
 }
 
 QRect TWebBrowser::ElementRect(const QString& id) const {
-    const litehtml::element* element = FindElement(id);
+    litehtml::element* element = FindElement(id);
     if (element == nullptr) {
         return {};
     }
-    QPoint origin;
-    QRect box;
-    for (const litehtml::element* shown = element; shown != nullptr;
-         shown = shown->parent().get()) {
+    long long x = 0;
+    long long y = 0;
+    for (litehtml::element* shown = element; shown != nullptr; shown = shown->parent().get()) {
         if (shown->get_display() == litehtml::display_none) {
             return {};
         }
-        const litehtml::position& position = const_cast<litehtml::element*>(shown)->get_position();
-        if (shown == element) {
-            box = QRect(0, 0, position.width, position.height);
-        }
-        origin += QPoint(position.x, position.y);
+        const litehtml::position& position = shown->get_position();
+        x += position.x;
+        y += position.y;
     }
+    const litehtml::position& own = element->get_position();
     if (element->get_display() == litehtml::display_inline) {
         // Inline elements have no box of their own: their text has.
         QRect text;
@@ -146,7 +145,8 @@ QRect TWebBrowser::ElementRect(const QString& id) const {
         }
         return text.translated(-ScrollOffset());
     }
-    return box.translated(origin - ScrollOffset());
+    const QPoint offset = ScrollOffset();
+    return PageRect(x - offset.x(), y - offset.y(), own.width, own.height);
 }
 
 QRect TWebBrowser::TextRect(const QString& text, int occurrence) const {

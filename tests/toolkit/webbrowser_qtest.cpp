@@ -442,6 +442,10 @@ void WebBrowserTest::SelectAllAndCopyFromTheKeyboard() {
     QCOMPARE(view_->SelectedText(), QStringLiteral("head\nalpha beta\ngamma"));
     QTest::keyClick(view_.get(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("head\nalpha beta\ngamma"));
+    // Line breaks of their own, first or after a space, are selected too.
+    view_->WritePage(QStringLiteral("<br>alpha <br><br>beta"));
+    QTest::keyClick(view_.get(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(view_->SelectedText(), QStringLiteral("\nalpha\n\nbeta"));
 }
 
 void WebBrowserTest::ThePageHeadersStylesApply() {
