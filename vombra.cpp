@@ -10,7 +10,6 @@
 #include "lookup/singlewindow.h"
 #include "toolkit/application.h"
 #include "toolkit/terminationsignals.h"
-#include "toolkit/webbrowser.h"
 #include "wbpopup/wbpopup.h"
 
 namespace vombra {
@@ -21,7 +20,6 @@ int RunVombra(int argc, char** argv, const std::function<void(TForm1&)>& onCreat
         return *exitCode;
     }
     InitializeWbPopup();
-    InitializeWebEngine();
     QApplication application(argc, argv);
     // Desktops that match windows to their menu entries by application id (Wayland) find the
     // installed desktop entry through it.
@@ -37,9 +35,6 @@ int RunVombra(int argc, char** argv, const std::function<void(TForm1&)>& onCreat
         // Without the code page nothing could be shown: fail here, once, rather than at
         // every paint.
         AnsiToUtf16("");
-        CheckWebEngineCanStart();
-        // The engine's helper processes come up while the window is built.
-        StartWebEngine();
         window = std::make_unique<TForm1>();
         Form1 = window.get();
     } catch (const std::exception& error) {

@@ -1,6 +1,6 @@
-// Latency from a key in the search box to the new entry drawn in the entry pane, on the real
-// main window with a large dictionary, against the floor: the same pages written into a bare
-// web view the way TWebBrowser writes them, timed the same way.
+// Latency from a key in the search box to the new entry painted in the entry pane, on the real
+// main window with a large dictionary, against the floor: the headword and a few lines shown in
+// a bare label of the pane's size, timed the same way.
 //
 //     keystroke_bench DICTIONARY_FOLDER [--prefixes N]
 //
@@ -8,8 +8,8 @@
 // all of the prefix but its last letter without a search (as if typed earlier and already
 // shown), then the last letter is pressed as a real key event. Each key thus starts from a
 // settled window and changes the entry, so every sample is one search and one page. The floor
-// writes the same page right after each sample, in a bare view of the entry pane's size, so
-// that both see the same load of the machine.
+// shows the same headword right after each sample, so that both see the same load of the
+// machine.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,7 +29,6 @@
 
 #include "bench/window_bench.h"
 #include "dictionary/codepage.h"
-#include "dictionary/entrypage.h"
 #include "dictionary/headwords.h"
 #include "mainform/mainform.h"
 #include "toolkit/application.h"
@@ -45,9 +45,8 @@ using vombra::bench::WaitFor;
 constexpr double kMedianGoal = 1.25;
 constexpr int kWarmUpSamples = 10;
 // Time given to the windows before each sample, so that no repaint left over from the one
-// before (the web view's frame arriving after the probe) falls into it; plus a random part of
-// up to one frame of the engine (60 Hz), so that the samples start at every phase of its frame
-// clock alike: a drawn page waits for the next frame, and a fixed rhythm could make one side
+// before falls into it; plus a random part of up to one frame (60 Hz), so that the samples
+// start at every phase of the screen's refresh alike, and a fixed rhythm cannot make one side
 // wait longer than the other every time.
 constexpr int kSettleMilliseconds = 60;
 constexpr int kFrameMilliseconds = 17;
@@ -92,16 +91,17 @@ std::vector<Sample> ChoosePrefixes(const vombra::LineList& headwords, int wanted
     return samples;
 }
 
-// The page that the window writes for the row.
-QString EntryPage(int row) {
-    return QString::fromStdU16String(vombra::AnsiToUtf16(
-        vombra::ComposeEntryPage(vombra::PageHeader, vombra::Entries->Get(row),
-                                 vombra::Headwords->Get(row), vombra::PageFooter)));
+// What the floor shows for the row: the headword and a few lines.
+QString FloorText(int row) {
+    return QString::fromStdU16String(vombra::AnsiToUtf16(vombra::Headwords->Get(row))) +
+           QStringLiteral(
+               "\nleave, desert, quit, forsake, drop, give up\n"
+               "abandonment, desertion, dereliction");
 }
 
 struct Latency {
-    std::vector<double> written;  // ms until the page is the document's content
-    std::vector<double> drawn;    // ms until a frame with it has been drawn
+    std::vector<double> written;  // ms until the text is in the widget (the key handled)
+    std::vector<double> drawn;    // ms until it has been painted
 
     void Add(std::int64_t start, std::int64_t written, std::int64_t drawn) {
         this->written.push_back(static_cast<double>(written - start) / 1e6);
@@ -134,31 +134,19 @@ public:
         form_ = std::make_unique<vombra::TForm1>();
         vombra::Form1 = form_.get();
         auto& form = *form_;
-        formProbe_ = new vombra::bench::FrameProbe(*form.Emb);
-        formProbe_->setParent(&form);
-        WaitFor("the first entry", [&](auto done) {
-            auto pages = std::make_shared<int>(0);
-            QObject::connect(form.Emb, &vombra::TWebBrowser::pageWritten, formProbe_,
-                             [pages, done] {
-                                 if (++*pages == vombra::kPagesWrittenAtStart) {
-                                     done();
-                                 }
-                             });
+        formProbe_ = new vombra::bench::PaintProbe(*form.Emb->viewport());
+        WaitFor("the first paint", [&](auto done) {
+            formProbe_->Request(done);
             form.ShowMainWindow();
+            form.move(0, 0);
         });
-        QObject::disconnect(form.Emb, &vombra::TWebBrowser::pageWritten, formProbe_, nullptr);
-        form.move(0, 0);
-        WaitFor("the first frame", [&](auto done) { formProbe_->Request(done); });
 
-        floor_ = new QWebEngineView();
+        floor_ = new QLabel();
+        floor_->setTextFormat(Qt::PlainText);
+        floor_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         floor_->resize(form.Emb->size());
         floor_->move(form.frameGeometry().width() + 10, 0);
-        floorProbe_ = new vombra::bench::FrameProbe(*floor_);
-        floorProbe_->setParent(floor_);
-        WaitFor("the floor's document", [&](auto done) {
-            QObject::connect(floor_, &QWebEngineView::loadFinished, floorProbe_, done);
-            floor_->load(QUrl("about:blank"));
-        });
+        floorProbe_ = new vombra::bench::PaintProbe(*floor_);
         floor_->show();
         if (!QTest::qWaitForWindowExposed(floor_) || !QTest::qWaitForWindowExposed(&form)) {
             Fail("the windows are not on the screen");
@@ -172,38 +160,31 @@ public:
         for (std::size_t i = 0; i < samples.size(); ++i) {
             const bool measured = i >= kWarmUpSamples;
             TypeLastLetter(samples[i], measured ? &vombraLatency_ : nullptr);
-            WriteFloorPage(EntryPage(samples[i].row), measured ? &floorLatency_ : nullptr);
+            ShowFloorText(FloorText(samples[i].row), measured ? &floorLatency_ : nullptr);
         }
         Report();
     }
 
 private:
     // Gives the box all of the prefix but its last letter (programmatic: no search), then
-    // presses the last letter and waits for the page and its frame.
+    // presses the last letter, which writes the page before it returns, and waits for the
+    // paint.
     void TypeLastLetter(const Sample& sample, Latency* latency) {
         auto& form = *vombra::Form1;
         QLineEdit* edit = form.ComboBox1->lineEdit();
         edit->setText(sample.prefix.chopped(1));
         Settle();
         std::int64_t start = 0;
-        std::int64_t handled = 0;
         std::int64_t written = 0;
         std::int64_t drawn = 0;
-        WaitFor("the entry page", [&](auto done) {
-            QObject::connect(form.Emb, &vombra::TWebBrowser::pageWritten, formProbe_, [&, done] {
-                written = MonotonicNanoseconds();
-                done();
-            });
-            start = MonotonicNanoseconds();
-            QTest::keyClick(edit, sample.prefix.back().toLatin1());
-            handled = MonotonicNanoseconds();
-        });
-        QObject::disconnect(form.Emb, &vombra::TWebBrowser::pageWritten, formProbe_, nullptr);
-        WaitFor("the entry's frame", [&](auto done) {
+        WaitFor("the entry's paint", [&](auto done) {
             formProbe_->Request([&, done] {
                 drawn = MonotonicNanoseconds();
                 done();
             });
+            start = MonotonicNanoseconds();
+            QTest::keyClick(edit, sample.prefix.back().toLatin1());
+            written = MonotonicNanoseconds();
         });
         if (form.StringGrid1->Model().Row() != sample.row) {
             Fail(QStringLiteral("\"%1\" selected row %2 instead of %3 (box: \"%4\")")
@@ -214,27 +195,22 @@ private:
         }
         if (latency != nullptr) {
             latency->Add(start, written, drawn);
-            handled_.push_back(static_cast<double>(handled - start) / 1e6);
         }
     }
 
-    void WriteFloorPage(const QString& page, Latency* latency) {
+    void ShowFloorText(const QString& text, Latency* latency) {
         Settle();
         std::int64_t start = 0;
         std::int64_t written = 0;
         std::int64_t drawn = 0;
-        WaitFor("the floor's page", [&](auto done) {
-            start = MonotonicNanoseconds();
-            vombra::bench::WritePage(*floor_, page, [&, done] {
-                written = MonotonicNanoseconds();
-                done();
-            });
-        });
-        WaitFor("the floor's frame", [&](auto done) {
+        WaitFor("the floor's paint", [&](auto done) {
             floorProbe_->Request([&, done] {
                 drawn = MonotonicNanoseconds();
                 done();
             });
+            start = MonotonicNanoseconds();
+            floor_->setText(text);
+            written = MonotonicNanoseconds();
         });
         if (latency != nullptr) {
             latency->Add(start, written, drawn);
@@ -244,42 +220,36 @@ private:
     void Report() const {
         std::printf("%zu keys measured (after %d warm-up keys)\n", vombraLatency_.drawn.size(),
                     kWarmUpSamples);
-        std::printf("             written median   p95    drawn median   p95   (ms)\n");
+        std::printf("             written median   p95  painted median   p95   (ms)\n");
         for (const auto& [name, latency] :
              {std::pair{"vombra", &vombraLatency_}, std::pair{"floor", &floorLatency_}}) {
             std::printf("  %-8s %14.2f %7.2f %14.2f %7.2f\n", name,
                         Percentile(latency->written, 0.5), Percentile(latency->written, 0.95),
                         Percentile(latency->drawn, 0.5), Percentile(latency->drawn, 0.95));
         }
-        std::printf(
-            "  the key's own handling (until the key event returns): median %.2f ms, "
-            "p95 %.2f ms\n",
-            Percentile(handled_, 0.5), Percentile(handled_, 0.95));
         const double written =
             Percentile(vombraLatency_.written, 0.5) / Percentile(floorLatency_.written, 0.5);
         const double drawn =
             Percentile(vombraLatency_.drawn, 0.5) / Percentile(floorLatency_.drawn, 0.5);
-        std::printf("  ratio of medians: written %.2f, drawn %.2f\n", written, drawn);
-        std::printf("  goal: drawn median %.2f <= %.2f %s\n", drawn, kMedianGoal,
+        std::printf("  ratio of medians: written %.2f, painted %.2f\n", written, drawn);
+        std::printf("  goal: painted median %.2f <= %.2f %s\n", drawn, kMedianGoal,
                     drawn <= kMedianGoal ? "met" : "MISSED");
         std::fflush(stdout);
     }
 
     QTemporaryDir folder_;
     std::unique_ptr<vombra::TForm1> form_;
-    vombra::bench::FrameProbe* formProbe_ = nullptr;
-    QWebEngineView* floor_ = nullptr;
-    vombra::bench::FrameProbe* floorProbe_ = nullptr;
+    vombra::bench::PaintProbe* formProbe_ = nullptr;
+    QLabel* floor_ = nullptr;
+    vombra::bench::PaintProbe* floorProbe_ = nullptr;
     Latency vombraLatency_;
     Latency floorLatency_;
-    std::vector<double> handled_;  // ms until the key event returned
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     vombra::InitializeWbPopup();
-    vombra::InitializeWebEngine();
     QApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     int prefixes = 300;

@@ -1,4 +1,4 @@
-// Latency from a later start, `Vombra --lookup WORD`, to the word's entry drawn in the window
+// Latency from a later start, `Vombra --lookup WORD`, to the word's entry painted in the window
 // that runs, against the same lookup made inside the window (the path of a double-click once
 // its 100 ms timer has fired). The window is the real main window in this process, serving
 // requests as the program does; the later start is the real program.
@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 
 #include "bench/window_bench.h"
@@ -63,7 +62,7 @@ void WriteMadeUpDictionary(const QString& folder) {
 }
 
 struct Latency {
-    std::vector<double> drawn;  // ms until a frame with the entry has been drawn
+    std::vector<double> drawn;  // ms until the entry has been painted
 
     void Report(const char* name) const {
         std::printf("%-22s median %7.1f ms   p10 %7.1f   p90 %7.1f   (%zu samples)\n", name,
@@ -103,14 +102,12 @@ public:
         }
         vombra::Form1 = new vombra::TForm1();
         auto& form = *vombra::Form1;
-        probe_ = new vombra::bench::FrameProbe(*form.Emb);
-        probe_->setParent(&form);
-        form.ShowMainWindow();
-        singleWindow.Serve(form);
-        if (!QTest::qWaitForWindowExposed(&form)) {
-            Fail("the window is not on the screen");
-        }
-        WaitFor("the first frame", [&](auto done) { probe_->Request(done); });
+        probe_ = new vombra::bench::PaintProbe(*form.Emb->viewport());
+        WaitFor("the first paint", [&](auto done) {
+            probe_->Request(done);
+            form.ShowMainWindow();
+            singleWindow.Serve(form);
+        });
         std::printf("window: entry pane %dx%d, %d headwords\n", form.Emb->width(),
                     form.Emb->height(), vombra::Headwords->Count());
     }
@@ -179,19 +176,16 @@ private:
     void Measure(const QString& word, Latency* latency, Action action) {
         Settle();
         auto& form = *vombra::Form1;
+        // The settled window paints its pane again only for the new entry.
         std::int64_t start = 0;
-        WaitFor("the entry page", [&](auto done) {
-            QObject::connect(form.Emb, &vombra::TWebBrowser::pageWritten, probe_, done);
-            start = MonotonicNanoseconds();
-            action();
-        });
-        QObject::disconnect(form.Emb, &vombra::TWebBrowser::pageWritten, probe_, nullptr);
         std::int64_t drawn = 0;
-        WaitFor("the entry's frame", [&](auto done) {
+        WaitFor("the entry's paint", [&](auto done) {
             probe_->Request([&, done] {
                 drawn = MonotonicNanoseconds();
                 done();
             });
+            start = MonotonicNanoseconds();
+            action();
         });
         if (form.ComboBox1->currentText() != word) {
             Fail("the box shows \"" + form.ComboBox1->currentText() + "\" instead of \"" + word +
@@ -204,7 +198,7 @@ private:
 
     QString binary_;
     QTemporaryDir folder_;
-    vombra::bench::FrameProbe* probe_ = nullptr;
+    vombra::bench::PaintProbe* probe_ = nullptr;
     std::unique_ptr<QProcess> process_;
     std::int64_t processStart_ = 0;
     Latency handOver_;
@@ -219,7 +213,6 @@ int main(int argc, char** argv) {
     char* plainArguments[] = {name, nullptr};
     vombra::SingleWindow singleWindow(1, plainArguments);
     vombra::InitializeWbPopup();
-    vombra::InitializeWebEngine();
     QApplication application(argc, argv);
     QStringList arguments = QCoreApplication::arguments().mid(1);
     int samples = 20;

@@ -1,36 +1,36 @@
-// The floor of the stack: a program that only opens a web view of the entry pane's size and
-// renders one short page. Reports the same moments as startup_vombra, then runs until it is
-// told to quit (SIGTERM).
+// The floor of the stack: a program that only opens a bare Qt Widgets window of the entry
+// pane's size showing a few lines of text (a QLabel). Reports the same moments as
+// startup_vombra, then runs until it is told to quit (SIGTERM).
 //
 //     startup_floor [DICTIONARY_FOLDER]
 //
 // Given a dictionary, it also answers keys as the search box does, with the least work the
 // stack allows: each letter typed (Ctrl+A first selects the typed text, so that the next
-// letter replaces it) looks up the first headword that begins with the text and writes its
-// entry page into the view, unless that page is shown already.
+// letter replaces it) looks up the first headword that begins with the text and shows it with
+// a few lines in the label, unless that headword is shown already.
 #include <cstdio>
 #include <string>
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QWebEngineView>
+#include <QLabel>
 
 #include "bench/window_bench.h"
 #include "dictionary/codepage.h"
-#include "dictionary/entrypage.h"
 #include "dictionary/headwords.h"
 #include "dictionary/linelist.h"
 
 namespace {
 
+const QString kLines = QStringLiteral(
+    "\nleave, desert, quit, forsake, drop, give up\n"
+    "abandonment, desertion, dereliction");
+
 class KeyLookup : public QObject {
 public:
-    KeyLookup(QWebEngineView& view, const std::string& folder)
-        : view_(view) {
+    KeyLookup(QLabel& label, const std::string& folder)
+        : label_(label) {
         headwords_.LoadFromFile(folder + "/Synonyms.ogl");
-        entries_.LoadFromFile(folder + "/Synonyms.uvs");
-        header_ = vombra::PageHeaderText();
-        footer_ = vombra::PageFooterText();
     }
 
 protected:
@@ -52,21 +52,15 @@ protected:
             vombra::FindHeadword(headwords_, vombra::Utf16ToAnsi(typed_.toStdU16String()));
         if (row >= 0 && row != shown_) {
             shown_ = row;
-            std::string entry = entries_.Get(row);
-            vombra::BoldHeadword(entry, headwords_.Get(row));
-            vombra::bench::WritePage(
-                view_, QString::fromStdU16String(vombra::AnsiToUtf16(header_ + entry + footer_)),
-                [] {});
+            label_.setText(QString::fromStdU16String(vombra::AnsiToUtf16(headwords_.Get(row))) +
+                           kLines);
         }
         return true;
     }
 
 private:
-    QWebEngineView& view_;
+    QLabel& label_;
     vombra::LineList headwords_;
-    vombra::LineList entries_;
-    std::string header_;
-    std::string footer_;
     QString typed_;
     bool selected_ = false;
     int shown_ = -1;
@@ -75,33 +69,25 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
 
-    auto* view = new QWebEngineView();
-    view->resize(525, 470);
-    new vombra::bench::PaneReporter(*view);
-    vombra::bench::FrameProbe probe(*view);
+    auto* label = new QLabel();
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setText(QStringLiteral("ABANDON") + kLines);
+    label->resize(525, 470);
+    new vombra::bench::PaneReporter(*label);
+    auto* probe = new vombra::bench::PaintProbe(*label);
     KeyLookup* lookup = nullptr;
     if (argc > 1) {
-        lookup = new KeyLookup(*view, argv[1]);
+        lookup = new KeyLookup(*label, argv[1]);
         application.installEventFilter(lookup);
     }
-    bool rendered = false;
-    QObject::connect(view, &QWebEngineView::loadFinished, &probe, [&](bool ok) {
-        if (!ok || rendered) {
-            return;
-        }
-        rendered = true;
-        vombra::bench::ReportFirstPage(probe);
-    });
-    view->setHtml(
-        QStringLiteral("<html><body><div><b>ABANDON</b> leave, desert, quit</div>"
-                       "</body></html>"));
-    view->show();
+    new vombra::bench::FirstShow(*label, [probe] { vombra::bench::ReportFirstPage(*probe); });
+    label->show();
     QApplication::exec();
 
     delete lookup;
-    delete view;
-    return rendered ? 0 : 1;
+    delete label;
+    return 0;
 }

@@ -1,13 +1,11 @@
-// The toolkit's costs that a user can feel: writing a page into the entry pane, and the
-// mouse hook chain that every mouse event of the program passes through. Runs on any Qt
-// platform; without a display: QT_QPA_PLATFORM=offscreen (and QTWEBENGINE_DISABLE_SANDBOX=1
-// as root).
+// The toolkit's costs that a user can feel: writing a page into the entry pane and painting
+// it, and the mouse hook chain that every mouse event of the program passes through. Runs on
+// any Qt platform; without a display: QT_QPA_PLATFORM=offscreen.
 
 #include <memory>
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
-#include <QEventLoop>
 #include <QMouseEvent>
 #include <QString>
 
@@ -31,15 +29,12 @@ void WritePage(benchmark::State& state) {
     TWebBrowser view;
     view.resize(525, 473);
     view.show();
-    view.OpenDocument();
     const QString pages[] = {PageOfSize(state.range(0)), PageOfSize(state.range(0) + 1)};
     int next = 0;
     for (auto _ : state) {
-        QEventLoop loop;
-        QObject::connect(&view, &TWebBrowser::pageWritten, &loop, &QEventLoop::quit);
         view.WritePage(pages[next]);
+        view.viewport()->repaint();
         next = 1 - next;
-        loop.exec();
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
@@ -49,24 +44,6 @@ BENCHMARK(WritePage)
     ->Arg(2 << 20)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-
-// The engine's own way of replacing a page, for comparison: a navigation to the page.
-void SetHtml(benchmark::State& state) {
-    QWebEngineView view;
-    view.resize(525, 473);
-    view.show();
-    const QString pages[] = {PageOfSize(state.range(0)), PageOfSize(state.range(0) + 1)};
-    int next = 0;
-    for (auto _ : state) {
-        QEventLoop loop;
-        QObject::connect(&view, &QWebEngineView::loadFinished, &loop, &QEventLoop::quit);
-        view.setHtml(pages[next]);
-        next = 1 - next;
-        loop.exec();
-    }
-    state.SetBytesProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(SetHtml)->Arg(1 << 10)->Arg(64 << 10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Two procedures, as the program has: each passes the event on and looks at it.
 void MouseHookChain(benchmark::State& state) {
@@ -91,7 +68,6 @@ BENCHMARK(MouseHookChain);
 }  // namespace vombra
 
 int main(int argc, char** argv) {
-    vombra::InitializeWebEngine();
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,5 +1,5 @@
-// Shared pieces of the window benchmarks: the clock, the frame probe that tells when a page has
-// been drawn, the page write that TWebBrowser uses, and what the start-up programs report.
+// Shared pieces of the window benchmarks: the clock, the probe that tells when a widget has been
+// painted, and what the start-up programs report.
 #pragma once
 
 #include <algorithm>
@@ -14,13 +14,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QObject>
 #include <QString>
 #include <QTimer>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 #include <QWidget>
 
 #include "bench/percentile.h"
@@ -64,55 +60,38 @@ inline std::int64_t MonotonicNanoseconds() {
         .count();
 }
 
-// Tells when the page's content has been drawn: the page waits for its next animation frame,
-// then for a task after it (the frame has been produced by then), and says so by setting the
-// document's title, which the view reports through titleChanged. A hidden view draws no
-// frames, so the answer also waits for the window to be shown.
-class FrameProbe : public QObject {
+// Tells when a widget has been painted: answers once the next paint event that reaches it has
+// been handled (the window's backing store is flushed in the same pass). A hidden widget
+// paints nothing, so the answer also waits for the window to be shown. The entry pane paints
+// on its viewport.
+class PaintProbe : public QObject {
 public:
-    explicit FrameProbe(QWebEngineView& view)
-        : view_(view) {
-        connect(&view_, &QWebEngineView::titleChanged, this, [this](const QString& title) {
-            if (title == expected_ && done_) {
-                auto done = std::move(done_);
-                done_ = nullptr;
-                done();
-            }
-        });
+    explicit PaintProbe(QWidget& widget)
+        : QObject(&widget) {
+        widget.installEventFilter(this);
     }
 
-    // Calls `done` once the next frame after the page's current content has been drawn.
-    void Request(std::function<void()> done) {
-        expected_ = QStringLiteral("vombra-bench-frame-%1").arg(++count_);
-        done_ = std::move(done);
-        view_.page()->runJavaScript(
-            QStringLiteral("requestAnimationFrame(function(){setTimeout(function(){"
-                           "document.title='%1';},0);});")
-                .arg(expected_));
+    // Calls `done` after the widget's next paint.
+    void Request(std::function<void()> done) { done_ = std::move(done); }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Paint && done_) {
+            const std::function<void()> done = std::move(done_);
+            done_ = nullptr;
+            QTimer::singleShot(0, this, [done] { done(); });
+        }
+        return false;
     }
 
 private:
-    QWebEngineView& view_;
-    QString expected_;
     std::function<void()> done_;
-    int count_ = 0;
 };
 
-// Writes a whole page into the view's loaded document the way TWebBrowser::WritePage does
-// (document.open, write, close in one script, the page as a JSON string literal) and calls
-// `written` when the script has run.
-inline void WritePage(QWebEngineView& view, const QString& html, std::function<void()> written) {
-    const QByteArray array = QJsonDocument(QJsonArray{html}).toJson(QJsonDocument::Compact);
-    const QString literal = QString::fromUtf8(array.mid(1, array.size() - 2));
-    view.page()->runJavaScript(QStringLiteral("document.open();document.write(") + literal +
-                                   QStringLiteral(");document.close();true"),
-                               [written = std::move(written)](const QVariant&) { written(); });
-}
-
-// What both start-up programs report once their first page is in the view: the moment it is
-// written and the moment a frame with it is drawn. The program then runs on until it is told to
+// What both start-up programs report once their first page is in the window: the moment it is
+// there (written) and the moment it is painted. The program then runs on until it is told to
 // quit, so that the driver can measure its memory and type into it.
-inline void ReportFirstPage(FrameProbe& probe) {
+inline void ReportFirstPage(PaintProbe& probe) {
     std::printf("written_ns %lld\n", static_cast<long long>(MonotonicNanoseconds()));
     std::fflush(stdout);
     probe.Request([] {
@@ -120,6 +99,29 @@ inline void ReportFirstPage(FrameProbe& probe) {
         std::fflush(stdout);
     });
 }
+
+// Calls `shown` when the window is about to be shown for the first time.
+class FirstShow : public QObject {
+public:
+    FirstShow(QWidget& window, std::function<void()> shown)
+        : QObject(&window)
+        , shown_(std::move(shown)) {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Show && shown_) {
+            const std::function<void()> shown = std::move(shown_);
+            shown_ = nullptr;
+            shown();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> shown_;
+};
 
 // Prints "pane X Y WIDTH HEIGHT", the pane's rectangle inside its top-level window in device
 // pixels, when the window is shown: the driver watches those pixels from outside.

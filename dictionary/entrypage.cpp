@@ -32,23 +32,14 @@ constexpr std::string_view kPageHeader =
 
 constexpr std::string_view kPageFooter = "</div></body> </html>";
 
-constexpr std::string_view kScriptStartTag = "<script>";
-constexpr std::size_t kScriptStart = kPageHeader.find(kScriptStartTag) + kScriptStartTag.size();
-constexpr std::string_view kPageScript =
-    kPageHeader.substr(kScriptStart, kPageHeader.find("</script>") - kScriptStart);
-
 static_assert(kPageHeader.size() == 927);
-static_assert(kPageScript.starts_with(" function pod_cat(id){"));
+static_assert(kPageHeader.find("<script> function pod_cat(id){") != std::string_view::npos);
 static_assert(kPageFooter.size() == 21);
 
 }  // namespace
 
 std::string_view PageHeaderText() {
     return kPageHeader;
-}
-
-std::string_view PageScriptText() {
-    return kPageScript;
 }
 
 std::string_view PageFooterText() {

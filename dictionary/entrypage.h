@@ -10,9 +10,8 @@ namespace vombra {
 // the body but no div.
 std::string_view PageHeaderText();
 
-// The header's script, as its script element holds it, and the one function it declares,
-// which the entries' onclick handlers call with an element's id.
-std::string_view PageScriptText();
+// The one function that the header's script declares, which the entries' onclick handlers
+// call with an element's id.
 inline constexpr std::string_view kPageScriptFunction = "pod_cat";
 
 // "</div></body> </html>": closes the div that an entry opens.

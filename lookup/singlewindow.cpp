@@ -164,9 +164,8 @@ std::optional<int> SingleWindow::HandOver() {
 
 std::optional<int> SingleWindow::Send() {
     if (option_ == Option::Selection || option_ == Option::Clipboard) {
-        // An application of its own for the selection, without OpenGL: the web engine's
-        // start-up routine would set up a shared context for nothing (a third of a second)
-        // and, without OpenGL, warn that it cannot. The program ends after the hand-over.
+        // An application of its own for the selection, without OpenGL, which reading the
+        // selection does not need. The program ends after the hand-over.
         qputenv("QT_XCB_GL_INTEGRATION", "none");
         QLoggingCategory::setFilterRules(QStringLiteral("default.warning=false"));
         int argc = 1;

@@ -21,9 +21,6 @@ constexpr int kFrameAndSplitterOffset = 14;
 }  // namespace
 
 std::string GetBrowserSelection(const TWebBrowser& browser) {
-    if (!browser.HasDocument()) {
-        return {};
-    }
     return Utf16ToAnsi(browser.SelectedText().toStdU16String());
 }
 

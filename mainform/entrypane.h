@@ -19,7 +19,7 @@ inline constexpr std::size_t kLongestLookup = 130;
 std::optional<std::string_view> LookupText(std::string_view selection);
 
 // The text selected in the browser as Windows-1251 bytes (characters the code page lacks
-// become '?'); empty without a document or a selection.
+// become '?'); empty without a selection.
 std::string GetBrowserSelection(const TWebBrowser& browser);
 
 // The screen rectangle that stands for the entry pane in the pointer tests: from the window's

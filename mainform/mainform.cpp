@@ -18,6 +18,7 @@
 #include "toolkit/application.h"
 #include "toolkit/controls.h"
 #include "toolkit/layoutfont.h"
+#include "toolkit/pagebounds.h"
 
 namespace vombra {
 
@@ -47,8 +48,7 @@ TForm1::TForm1(QWidget* parent)
     PopupMenu1->setObjectName("PopupMenu1");
     Copy1->setObjectName("Copy1");
     Emb->SetPopupMenu(PopupMenu1);
-    Emb->TrustPageScript(QString::fromLatin1(PageScriptText()),
-                         QString::fromLatin1(kPageScriptFunction));
+    Emb->SetFoldingFunction(QString::fromLatin1(kPageScriptFunction));
     connect(Copy1, &QAction::triggered, this, [this] { Guarded([this] { Copy1Click(); }); });
     TimerHookMouse->setObjectName("TimerHookMouse");
     TimerHookMouse->SetInterval(100);
@@ -103,12 +103,9 @@ void TForm1::FormShow() {
         throw;
     }
     ComboBox1->SetItems(history);
-    // The entry pane's engine starts its processes while the dictionary files are read; the
-    // pages still come in their order: the empty one, then row 1's and row 0's.
-    Emb->StartDocument();
-    DictionaryFiles dictionary = ReadDictionaryFiles();
+    // The pages come in their order: the empty one, then row 1's and row 0's.
     ShowHtml("", *Emb);
-    LoadDictionary(std::move(dictionary));
+    LoadDictionary(ReadDictionaryFiles());
     InstallDblClickHook();
     FormShown = true;
 }
@@ -236,7 +233,11 @@ void LoadDictionary(DictionaryFiles files) {
 }
 
 void ShowHtml(const std::string& html, TWebBrowser& browser) {
-    browser.ShowPage(QString::fromStdU16String(AnsiToUtf16(html)));
+    // The pane lays out a bounded prefix of a page, and each byte of the code page is one
+    // character: a huge entry is converted only as far as the pane needs to see that it is cut.
+    const std::size_t converted = static_cast<std::size_t>(EntryPageBounds().maxCharacters) + 1;
+    browser.WritePage(
+        QString::fromStdU16String(AnsiToUtf16(std::string_view(html).substr(0, converted))));
 }
 
 void FinalizeMainForm() {

@@ -89,12 +89,8 @@ extern std::string PageFooter;
 extern std::string CurrentHeadword;
 extern bool FormShown;
 
-// The pages that the start-up writes into the entry pane: the empty one, row 1's, then
-// row 0's (LoadDictionary).
-inline constexpr int kPagesWrittenAtStart = 3;
-
-// Both dictionary files, read ahead of their turn in the start-up, with the error that
-// stopped the reading (the lists read until then are kept, as loading them would keep them).
+// Both dictionary files, with the error that stopped the reading (the lists read until then
+// are kept, as loading them would keep them).
 struct DictionaryFiles {
     LineList headwords;
     LineList entries;
@@ -106,8 +102,8 @@ DictionaryFiles ReadDictionaryFiles();
 // there was one; else fills the grid and shows the entry of row 0.
 void LoadDictionary(DictionaryFiles files);
 
-// Writes a page (Windows-1251 bytes) into the browser, replacing the page shown. Without a
-// document yet, it loads an empty one first and waits for it, at most 30 seconds.
+// Writes a page (Windows-1251 bytes) into the browser, replacing the page shown; the page is
+// shown when it returns. Of a huge page only what the browser lays out is converted.
 void ShowHtml(const std::string& html, TWebBrowser& browser);
 
 // The unit's finalisation, after the message loop has ended and the window is gone: every

@@ -11,8 +11,8 @@ namespace vombra {
 
 // Controls are the widgets that form descriptions create: they carry a component name, a
 // non-empty object name ("StringGrid1"). Qt's own inner widgets (a scroll area's viewport, a
-// combo box's line edit, named "qt_..." or not at all) and the engine's widgets inside a
-// TWebBrowser belong to the control around them.
+// combo box's line edit, named "qt_..." or not at all) and the widgets inside a TWebBrowser
+// belong to the control around them.
 
 // Whether the widget has a component name.
 bool HasComponentName(const QWidget* widget);

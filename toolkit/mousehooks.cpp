@@ -54,9 +54,8 @@ public:
 protected:
     // The system delivers each mouse event to the widget under the pointer (or the one holding
     // the mouse) as a spontaneous event. What Qt then hands on (to a parent when the widget
-    // leaves the event alone, from a scroll area to its scroll bar, from the web view's widget
-    // to the engine's scene) is not spontaneous or not for a widget, so each event reaches the
-    // chain once.
+    // leaves the event alone, from a scroll area to its scroll bar) is not spontaneous or not
+    // for a widget, so each event reaches the chain once.
     bool eventFilter(QObject* receiver, QEvent* event) override {
         if (!IsMouseHookEvent(event->type()) || !event->spontaneous() ||
             !receiver->isWidgetType()) {

@@ -1,366 +1,521 @@
 #include "toolkit/webbrowser.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QEventLoop>
-#include <QJsonArray>
-#include <QJsonDocument>
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QMenu>
-#include <QQuickWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
 #include <QRegularExpression>
-#include <QSGRendererInterface>
-#include <QTimer>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInfo>
-#include <QWebEngineUrlRequestInterceptor>
+#include <QScrollBar>
 
-#include "toolkit/application.h"
+#include "toolkit/masterstyle.h"
+#include "toolkit/pagebounds.h"
+#include "toolkit/pagecontainer.h"
+#include "toolkit/pagetextmap.h"
+#include "toolkit/webbrowseraccessible.h"
 
 namespace vombra {
-
 namespace {
 
-constexpr char kBlankPage[] = "about:blank";
-constexpr char kDidNotStartText[] = "The entry pane did not start";
-constexpr char kNoDocumentText[] = "The entry pane has no document to write into";
-constexpr char kWriteFailedText[] = "The page could not be written into the entry pane";
-constexpr char kRootWithSandboxText[] =
-    "The entry pane's web engine refuses to run as root with its sandbox on. Run Vombra as an "
-    "ordinary user, or start it as root through the vombra launcher or with "
-    "QTWEBENGINE_DISABLE_SANDBOX=1 set";
+constexpr int kScrollStep = 20;
 
-// Runs in the view's own script world, which the pages' scripts cannot reach or change, with
-// the page, the trusted script's text and a pattern of the trusted event handlers. Before the
-// page is written it is parsed as an inert document (no script runs there) to learn whether it
-// can run a script of its own: a script element other than the trusted one, an event handler
-// other than a trusted call, a javascript: address, a frame, an embedded object or a meta
-// element that acts (such as a refresh), in the page or in its templates. Such a script can
-// leave observers, message loops, workers, callbacks and navigations behind that outlive
-// document.open, so the next page is not written into that document: the script answers false
-// and the view renews it. The mark is the document's own, in this world: a new document comes
-// without it.
-constexpr char kWriteScriptStart[] =
-    "(function(page,trustedScript,trustedHandler){"
-    "if(document.mayRunPageScripts){return false;}"
-    "var parsed=new DOMParser().parseFromString(page,'text/html');"
-    "var roots=[parsed],mayRun=false;"
-    "while(roots.length>0&&!mayRun){"
-    "var elements=roots.pop().querySelectorAll('*');"
-    "for(var i=0;i<elements.length&&!mayRun;++i){"
-    "var element=elements[i],name=element.localName;"
-    "if(name==='template'){roots.push(element.content);}"
-    "mayRun=name==='script'?element.textContent!==trustedScript:"
-    "/^(iframe|frame|frameset|object|embed|applet|portal)$/.test(name)||"
-    "(name==='meta'&&element.hasAttribute('http-equiv')&&"
-    "element.getAttribute('http-equiv').trim().toLowerCase()!=='content-type');"
-    "for(var j=0;j<element.attributes.length&&!mayRun;++j){"
-    "var attribute=element.attributes[j];"
-    "mayRun=/^on/i.test(attribute.name)?!trustedHandler.test(attribute.value):"
-    "/javascript:/i.test(attribute.value.replace(/[\\u0000-\\u0020]/g,''));}}}"
-    "document.mayRunPageScripts=mayRun;"
-    "document.open();document.write(page);document.close();return true;})(";
-
-QUrl BlankPage() {
-    return QUrl(QString::fromLatin1(kBlankPage));
-}
-
-// The text as a script string literal: JSON's string form is one, with every quote, backslash,
-// line break and control character escaped, so the page is data to the script, never code.
-QString ScriptStringLiteral(const QString& text) {
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));  // without "[" and "]"
-}
-
-// Nothing the pages ask for is fetched: neither the network nor local files. The view's own
-// empty page needs no request.
-class RequestBlocker : public QWebEngineUrlRequestInterceptor {
-public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
-
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-        info.block(info.requestUrl() != BlankPage());
-    }
-};
-
-// A page that stays the view's own document: it goes nowhere but to the empty page the view
-// loads itself, and shows no script dialog.
-class OwnDocumentPage : public QWebEnginePage {
-public:
-    OwnDocumentPage(QWebEngineProfile* profile, QObject* parent)
-        : QWebEnginePage(profile, parent) {
-        QWebEngineSettings& settings = *this->settings();
-        settings.setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-        settings.setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-        settings.setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    }
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
-        return type == NavigationTypeTyped && isMainFrame && url == BlankPage();
-    }
-    void javaScriptAlert(const QUrl&, const QString&) override {}
-    bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
-    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override {
-        return false;
-    }
-};
-
-bool HasArgument(const QByteArray& arguments, const QByteArray& argument) {
-    return arguments.split(' ').contains(argument);
-}
-
-// Whether the machine has a graphics processor that OpenGL can use: on Linux, a render node
-// of the kernel's graphics drivers that this user may open. Elsewhere it is taken as present.
-bool HasGraphicsProcessor() {
-#ifdef Q_OS_LINUX
-    const QFileInfoList nodes =
-        QDir(QStringLiteral("/dev/dri")).entryInfoList({QStringLiteral("renderD*")}, QDir::System);
-    return std::any_of(nodes.begin(), nodes.end(), [](const QFileInfo& node) {
-        return node.isReadable() && node.isWritable();
-    });
-#else
-    return true;
-#endif
+// Parsed once for every view, and never destroyed, since views may outlive main().
+litehtml::context& MasterContext() {
+    static litehtml::context* const context = [] {
+        auto* made = new litehtml::context;
+        made->load_master_stylesheet(MasterStyleSheet());
+        return made;
+    }();
+    return *context;
 }
 
 }  // namespace
 
-// With a graphics processor the engine's views and the widgets' windows share one OpenGL
-// context. Without one, OpenGL would be drawn by the processor (Mesa's llvmpipe), which costs
-// more time at start, at every frame and in memory than Qt Quick's software scene graph: the
-// view is then drawn without OpenGL. A scene graph that the user chose is kept.
-void InitializeWebEngine() {
-    const bool chosen = qEnvironmentVariableIsSet("QT_QUICK_BACKEND") ||
-                        qEnvironmentVariableIsSet("QSG_RHI_BACKEND");
-    if (!chosen && !HasGraphicsProcessor()) {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    } else {
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    }
-}
+struct TWebBrowser::Page {
+    PageContainer container;
+    litehtml::document::ptr document;
+    PageTextMap text;
+    int laidOutWidth = -1;
 
-void StartWebEngine() {
-    QWebEngineProfile::defaultProfile();
-}
+    // The selection runs from the anchor to the focus; empty when they meet.
+    TextPoint anchor;
+    TextPoint focus;
 
-void CheckWebEngineCanStart() {
-    const bool sandboxOff = !qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX") ||
-                            HasArgument(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), "--no-sandbox");
-    if (::geteuid() == 0 && !sandboxOff) {
-        throw BrowserError(kRootWithSandboxText);
-    }
-}
+    QString foldingFunction;
+    QRegularExpression foldCall;
+    // The style attribute each folded element had when it was written.
+    std::unordered_map<const litehtml::element*, std::string> writtenStyles;
 
-const char* BrowserError::ClassName() const {
-    return "BrowserError";
-}
+    QPointer<QMenu> popupMenu;
+
+    bool selecting = false;
+    QPoint pressPoint;
+    bool dragged = false;
+    QPoint doubleClickPoint;
+    qint64 doubleClickTime = -1;
+};
 
 TWebBrowser::TWebBrowser(QWidget* parent)
-    : QWebEngineView(parent)
-    , documentToken_(std::make_shared<int>())
-    , answerWatch_(new QTimer(this))
-    , profile_(new QWebEngineProfile(this)) {
-    profile_->setUrlRequestInterceptor(new RequestBlocker(profile_));
-    setPage(new OwnDocumentPage(profile_, this));
-    answerWatch_->setSingleShot(true);
-    connect(answerWatch_, &QTimer::timeout, this, &TWebBrowser::OnNoAnswer);
-    connect(this, &QWebEngineView::loadFinished, this, &TWebBrowser::OnLoadFinished);
-    connect(this, &QWebEngineView::renderProcessTerminated, this,
-            &TWebBrowser::OnRenderProcessTerminated);
+    : QAbstractScrollArea(parent)
+    , page_(new Page) {
+    InstallWebBrowserAccessibility();
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
+    viewport()->setCursor(Qt::ArrowCursor);
+    viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(kScrollStep);
+    horizontalScrollBar()->setSingleStep(kScrollStep);
+    SetFoldingFunction(QString());
+    WritePage(QString());
 }
 
-// Answers to writes still pending are dropped from here on; the page goes before the profile
-// it lives in.
-TWebBrowser::~TWebBrowser() {
-    documentToken_.reset();
-    delete page();
-}
-
-bool TWebBrowser::HasDocument() const {
-    return hasDocument_;
-}
-
-void TWebBrowser::StartDocument() {
-    if (!hasDocument_ && !loadingBlankPage_) {
-        blankPageAttempts_ = 0;
-        LoadBlankPage();
-    }
-}
-
-void TWebBrowser::OpenDocument(std::chrono::milliseconds limit) {
-    StartDocument();
-    WaitForDocument(limit);
-}
-
-void TWebBrowser::WaitForDocument(std::chrono::milliseconds limit) {
-    if (hasDocument_) {
-        return;
-    }
-    const QPointer<TWebBrowser> self(this);
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    // Refused navigations finish too, without a document.
-    connect(this, &QWebEngineView::loadFinished, &loop, [this, &loop] {
-        if (hasDocument_) {
-            loop.quit();
-        }
-    });
-    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-    deadline.start(limit);
-    loop.exec();
-    if (self == nullptr || !self->hasDocument_) {
-        throw BrowserError(kDidNotStartText);
-    }
-}
+TWebBrowser::~TWebBrowser() = default;
 
 void TWebBrowser::WritePage(const QString& html) {
-    if (!hasDocument_) {
-        throw BrowserError(kNoDocumentText);
-    }
-    shownPage_ = html;
-    hasShownPage_ = true;
-    const QString script = QString::fromLatin1(kWriteScriptStart) + ScriptStringLiteral(html) +
-                           QLatin1Char(',') + ScriptStringLiteral(trustedScript_) +
-                           QStringLiteral(",new RegExp(") + ScriptStringLiteral(trustedHandler_) +
-                           QStringLiteral("))");
-    const std::weak_ptr<int> document = documentToken_;
-    ++unansweredWrites_;
-    answerWatch_->start(AnswerLimit(html.size()));
-    page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                          [this, document](const QVariant& result) {
-                              if (document.expired()) {
-                                  return;
-                              }
-                              if (--unansweredWrites_ == 0) {
-                                  answerWatch_->stop();
-                              }
-                              stopsWithoutAnswer_ = 0;
-                              Guarded([&] {
-                                  if (result == QVariant(false)) {
-                                      RenewDocument();  // the page is written into the new one
-                                      return;
-                                  }
-                                  if (result != QVariant(true)) {
-                                      throw BrowserError(kWriteFailedText);
-                                  }
-                                  emit pageWritten();
-                              });
-                          });
+    const std::string bounded = BoundPage(html, EntryPageBounds());
+    const QString before = PageText();
+    page_->text.Clear();
+    page_->writtenStyles.clear();
+    page_->anchor = page_->focus = TextPoint();
+    page_->selecting = false;
+    page_->document =
+        litehtml::document::createFromUTF8(bounded.c_str(), &page_->container, &MasterContext());
+    page_->laidOutWidth = -1;
+    LayOut();
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    viewport()->update();
+    NotifyTextChanged(before);
 }
 
-void TWebBrowser::ShowPage(const QString& html) {
-    OpenDocument();
-    WritePage(html);
-}
-
-void TWebBrowser::TrustPageScript(const QString& script, const QString& function) {
-    trustedScript_ = script;
-    trustedHandler_ = QStringLiteral("^\\s*%1\\('[A-Za-z0-9_-]*'\\);?\\s*$")
-                          .arg(QRegularExpression::escape(function));
+void TWebBrowser::SetFoldingFunction(const QString& name) {
+    page_->foldingFunction = name;
+    page_->foldCall = QRegularExpression(QStringLiteral("^\\s*%1\\('([A-Za-z0-9_-]*)'\\);?\\s*$")
+                                             .arg(QRegularExpression::escape(name)));
 }
 
 QString TWebBrowser::SelectedText() const {
-    return hasDocument_ ? selectedText() : QString();
+    const auto [from, to] = SelectionRange();
+    return page_->text.Text().mid(from, to - from);
+}
+
+QString TWebBrowser::PageText() const {
+    return page_->text.Text();
+}
+
+void TWebBrowser::SelectAll() {
+    const int length = static_cast<int>(page_->text.Text().size());
+    Select(0, length);
+}
+
+QRect TWebBrowser::ElementRect(const QString& id) const {
+    litehtml::element* element = FindElement(id);
+    if (element == nullptr) {
+        return {};
+    }
+    long long x = 0;
+    long long y = 0;
+    for (litehtml::element* shown = element; shown != nullptr; shown = shown->parent().get()) {
+        if (shown->get_display() == litehtml::display_none) {
+            return {};
+        }
+        const litehtml::position& position = shown->get_position();
+        x += position.x;
+        y += position.y;
+    }
+    const litehtml::position& own = element->get_position();
+    if (element->get_display() == litehtml::display_inline) {
+        // Inline elements have no box of their own: their text has.
+        QRect text;
+        for (const PageTextMap::Run& run : page_->text.Runs()) {
+            for (const litehtml::element* up = run.element; up != nullptr;
+                 up = up->parent().get()) {
+                if (up == element) {
+                    text |= run.box;
+                    break;
+                }
+            }
+        }
+        return text.translated(-ScrollOffset());
+    }
+    const QPoint offset = ScrollOffset();
+    return PageRect(x - offset.x(), y - offset.y(), own.width, own.height);
+}
+
+QRect TWebBrowser::TextRect(const QString& text, int occurrence) const {
+    if (text.isEmpty() || occurrence < 0) {
+        return {};
+    }
+    qsizetype at = -1;
+    for (int i = 0; i <= occurrence; ++i) {
+        at = page_->text.Text().indexOf(text, at + 1);
+        if (at < 0) {
+            return {};
+        }
+    }
+    return RangeRect(static_cast<int>(at), static_cast<int>(at + text.size()));
+}
+
+QRect TWebBrowser::RangeRect(int from, int to) const {
+    const QRect box = page_->text.TextBox(from, to);
+    return box.isEmpty() ? QRect() : box.translated(-ScrollOffset());
+}
+
+int TWebBrowser::OffsetAt(const QPoint& viewportPoint) const {
+    return page_->text.IndexAt(PagePoint(viewportPoint));
+}
+
+void TWebBrowser::ScrollToRange(int from, int to) {
+    const QRect box = page_->text.TextBox(from, to);
+    if (!box.isEmpty()) {
+        verticalScrollBar()->setValue(box.top());
+        horizontalScrollBar()->setValue(box.left() < viewport()->width() ? 0 : box.left());
+    }
 }
 
 QMenu* TWebBrowser::PopupMenu() const {
-    return popupMenu_;
+    return page_->popupMenu;
 }
 
 void TWebBrowser::SetPopupMenu(QMenu* menu) {
-    popupMenu_ = menu;
+    page_->popupMenu = menu;
 }
 
-void TWebBrowser::LoadBlankPage() {
-    loadingBlankPage_ = true;
-    ++blankPageAttempts_;
-    load(BlankPage());
+std::pair<int, int> TWebBrowser::SelectionRange() const {
+    const int anchor = page_->text.IndexOf(page_->anchor);
+    const int focus = page_->text.IndexOf(page_->focus);
+    if (anchor < 0 || focus < 0) {
+        return {0, 0};
+    }
+    return {std::min(anchor, focus), std::max(anchor, focus)};
 }
 
-// The document takes no more writes: writes still pending are dropped and the page shown comes
-// back into a fresh empty document.
-// The load is watched like a write: it waits for the old document to go, which a script that
-// never returns keeps from happening.
-void TWebBrowser::RenewDocument() {
-    hasDocument_ = false;
-    documentToken_ = std::make_shared<int>();
-    unansweredWrites_ = 0;
-    blankPageAttempts_ = 0;
-    LoadBlankPage();
-    answerWatch_->start(kAnswerLimit);
+void TWebBrowser::Select(int anchor, int focus) {
+    const auto before = SelectionRange();
+    page_->anchor = page_->text.PointOf(anchor);
+    page_->focus = page_->text.PointOf(focus);
+    const auto after = SelectionRange();
+    if (after != before) {
+        viewport()->update();
+        NotifySelectionChanged();
+    }
 }
 
-// Only the view's own page loads (every other navigation is refused). After a restart of the
-// page process, the page shown before comes back.
-void TWebBrowser::OnLoadFinished(bool ok) {
-    if (!loadingBlankPage_) {
+void TWebBrowser::CopySelection() const {
+    const QString selected = SelectedText();
+    if (!selected.isEmpty()) {
+        QApplication::clipboard()->setText(selected);
+    }
+}
+
+QPoint TWebBrowser::ScrollOffset() const {
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+QPoint TWebBrowser::PagePoint(const QPoint& viewportPoint) const {
+    return viewportPoint + ScrollOffset();
+}
+
+void TWebBrowser::LayOut() {
+    const int width = std::max(viewport()->width(), 1);
+    if (page_->document == nullptr || width == page_->laidOutWidth) {
         return;
     }
-    if (!ok) {
-        // A navigation that the view refused can end together with the load of its empty page.
-        if (blankPageAttempts_ < kBlankPageAttempts) {
-            LoadBlankPage();
-        } else {
-            loadingBlankPage_ = false;
+    page_->laidOutWidth = width;
+    page_->container.SetClientWidth(width);
+    page_->document->render(width);
+    page_->text.Build(page_->document->root());
+    UpdateScrollBars();
+}
+
+void TWebBrowser::ReLayOut() {
+    page_->laidOutWidth = -1;
+    LayOut();
+    viewport()->update();
+}
+
+void TWebBrowser::UpdateScrollBars() {
+    const QSize shown = viewport()->size();
+    const int height = page_->document != nullptr ? page_->document->height() : 0;
+    const int width = page_->document != nullptr ? page_->document->width() : 0;
+    verticalScrollBar()->setRange(0, std::max(0, height - shown.height()));
+    verticalScrollBar()->setPageStep(std::max(shown.height(), 1));
+    horizontalScrollBar()->setRange(0, std::max(0, width - shown.width()));
+    horizontalScrollBar()->setPageStep(std::max(shown.width(), 1));
+}
+
+litehtml::element* TWebBrowser::FindElement(const QString& id) const {
+    if (page_->document == nullptr || id.isEmpty()) {
+        return nullptr;
+    }
+    const std::string wanted = id.toStdString();
+    std::vector<litehtml::element*> stack{page_->document->root().get()};
+    while (!stack.empty()) {
+        litehtml::element* element = stack.back();
+        stack.pop_back();
+        const char* elementId = element->get_attr("id");
+        if (elementId != nullptr && wanted == elementId) {
+            return element;
         }
+        for (int i = static_cast<int>(element->get_children_count()) - 1; i >= 0; --i) {
+            stack.push_back(element->get_child(i).get());
+        }
+    }
+    return nullptr;
+}
+
+void TWebBrowser::Fold(const QString& id) {
+    litehtml::element* element = FindElement(id);
+    if (element == nullptr) {
         return;
     }
-    loadingBlankPage_ = false;
-    hasDocument_ = true;
-    answerWatch_->stop();
-    if (hasShownPage_) {
-        Guarded([this] { WritePage(shownPage_); });
+    auto written = page_->writtenStyles.find(element);
+    if (written == page_->writtenStyles.end()) {
+        const char* style = element->get_attr("style");
+        written = page_->writtenStyles.emplace(element, style != nullptr ? style : "").first;
+    }
+    litehtml::style inlineStyle;
+    const char* style = element->get_attr("style");
+    inlineStyle.add(style != nullptr ? style : "", nullptr, element);
+    const char* display = inlineStyle.get_property("display");
+    const bool hidden = display != nullptr && std::string(display) == "none";
+    const std::string changed = written->second + (hidden ? ";display:block" : ";display:none");
+    element->set_attr("style", changed.c_str());
+    element->refresh_styles();
+    element->parse_styles(true);
+}
+
+bool TWebBrowser::FoldAt(const QPoint& pagePoint, const QPoint& viewportPoint) {
+    if (page_->document == nullptr || page_->foldingFunction.isEmpty()) {
+        return false;
+    }
+    litehtml::element::ptr target = page_->document->root()->get_element_by_point(
+        pagePoint.x(), pagePoint.y(), viewportPoint.x(), viewportPoint.y());
+    if (target == nullptr) {
+        return false;
+    }
+    QStringList ids;
+    for (litehtml::element* element = target.get(); element != nullptr;
+         element = element->parent().get()) {
+        const char* handler = element->get_attr("onclick");
+        if (handler == nullptr) {
+            continue;
+        }
+        const QRegularExpressionMatch call = page_->foldCall.match(QString::fromUtf8(handler));
+        if (call.hasMatch()) {
+            ids << call.captured(1);
+        }
+    }
+    for (const QString& id : ids) {
+        Fold(id);
+    }
+    if (ids.isEmpty()) {
+        return false;
+    }
+    const auto selectedBefore = SelectionRange();
+    const QString textBefore = PageText();
+    ReLayOut();
+    if (SelectionRange() != selectedBefore) {
+        NotifySelectionChanged();
+    }
+    NotifyTextChanged(textBefore);
+    return true;
+}
+
+void TWebBrowser::UpdateCursor(const QPoint& viewportPoint) {
+    if (page_->document == nullptr) {
+        return;
+    }
+    const QPoint point = PagePoint(viewportPoint);
+    litehtml::position::vector redraw;
+    if (page_->document->on_mouse_over(point.x(), point.y(), viewportPoint.x(), viewportPoint.y(),
+                                       redraw)) {
+        ReLayOut();
+    }
+    const QString& cursor = page_->container.Cursor();
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    if (cursor == QLatin1String("pointer")) {
+        shape = Qt::PointingHandCursor;
+    } else if (cursor == QLatin1String("text")) {
+        shape = Qt::IBeamCursor;
+    } else if (cursor == QLatin1String("auto")) {
+        for (const PageTextMap::Run& run : page_->text.Runs()) {
+            if (run.end > run.start && run.box.contains(point)) {
+                shape = Qt::IBeamCursor;
+                break;
+            }
+        }
+    }
+    if (viewport()->cursor().shape() != shape) {
+        viewport()->setCursor(shape);
     }
 }
 
-// The page's process died (crash, killed, out of memory): the view would stay blank and take no
-// writes. Writes still pending are dropped, the view gets a fresh empty document and the page
-// shown comes back into it; the failure is reported once the engine's signal has returned.
-void TWebBrowser::OnRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status,
-                                            int exitCode) {
-    if (status == QWebEnginePage::NormalTerminationStatus) {
+void TWebBrowser::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), Qt::white);
+    if (page_->document == nullptr) {
         return;
     }
-    RenewDocument();
-    std::string text;
-    if (stopsWithoutAnswer_ == 0) {
-        text = "The entry pane stopped unexpectedly (exit code " + std::to_string(exitCode) +
-               ") and was restarted";
-    } else if (stopsWithoutAnswer_ == 1) {
-        text = "The entry pane did not answer and was restarted";
+    const QPoint offset = ScrollOffset();
+    const litehtml::position clip(0, 0, viewport()->width(), viewport()->height());
+    page_->container.SetPainter(&painter);
+    page_->document->draw(0, -offset.x(), -offset.y(), &clip);
+    page_->container.SetPainter(nullptr);
+
+    const auto [from, to] = SelectionRange();
+    if (from == to) {
+        return;
+    }
+    const QColor highlight = palette().color(QPalette::Active, QPalette::Highlight);
+    const QColor highlightedText = palette().color(QPalette::Active, QPalette::HighlightedText);
+    const QRect shown = viewport()->rect();
+    for (const PageTextMap::Run& run : page_->text.Runs()) {
+        if (run.end <= from || run.start >= to || run.font == 0 ||
+            run.text == QLatin1String("\n")) {
+            continue;
+        }
+        const QRect box = page_->text
+                              .RangeBox(run, std::max(from, run.start) - run.start,
+                                        std::min(to, run.end) - run.start)
+                              .translated(-offset);
+        if (!box.intersects(shown)) {
+            continue;
+        }
+        painter.save();
+        painter.setClipRect(box.intersected(shown));
+        painter.fillRect(box, highlight);
+        PageContainer::DrawText(painter, *reinterpret_cast<const PageFont*>(run.font), run.text,
+                                run.box.topLeft() - offset, highlightedText);
+        painter.restore();
+    }
+}
+
+void TWebBrowser::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    LayOut();
+    UpdateScrollBars();
+}
+
+void TWebBrowser::scrollContentsBy(int /*dx*/, int /*dy*/) {
+    viewport()->update();
+}
+
+void TWebBrowser::mousePressEvent(QMouseEvent* event) {
+    // The page takes every button: other ones do nothing on it.
+    event->accept();
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const QPoint point = event->position().toPoint();
+    const int index = page_->text.IndexAt(PagePoint(point));
+    page_->pressPoint = point;
+    page_->dragged = false;
+    const bool tripleClick =
+        page_->doubleClickTime >= 0 &&
+        event->timestamp() - static_cast<quint64>(page_->doubleClickTime) <=
+            static_cast<quint64>(QApplication::doubleClickInterval()) &&
+        (point - page_->doubleClickPoint).manhattanLength() <= QApplication::startDragDistance();
+    page_->doubleClickTime = -1;
+    if (tripleClick) {
+        const auto [from, to] = page_->text.ParagraphAt(index);
+        Select(from, to);
+        page_->selecting = false;
+        return;
+    }
+    if ((event->modifiers() & Qt::ShiftModifier) != 0) {
+        const int anchor = page_->text.IndexOf(page_->anchor);
+        Select(anchor < 0 ? index : anchor, index);
     } else {
-        hasShownPage_ = false;  // the page itself does not answer: the pane starts empty
-        return;
+        Select(index, index);
     }
-    QTimer::singleShot(0, this, [text] { Application::ShowException(BrowserError(text)); });
+    page_->selecting = true;
 }
 
-// A page's script that never returns (an endless loop) holds the page process, and with it every
-// later write and load. A write or renewal without an answer in time stops the process; the
-// restart shows the page again once, and when that write gets no answer either, the pane starts
-// empty.
-void TWebBrowser::OnNoAnswer() {
-    const qint64 process = page()->renderProcessPid();
-    if (process <= 0) {
-        return;
+void TWebBrowser::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    if (page_->selecting && (event->buttons() & Qt::LeftButton) != 0) {
+        if ((point - page_->pressPoint).manhattanLength() >= QApplication::startDragDistance()) {
+            page_->dragged = true;
+        }
+        if (page_->dragged) {
+            // Dragging past an edge scrolls the page on.
+            const int height = viewport()->height();
+            if (point.y() < 0 || point.y() >= height) {
+                verticalScrollBar()->setValue(verticalScrollBar()->value() +
+                                              (point.y() < 0 ? point.y() : point.y() - height + 1));
+            }
+            const int anchor = page_->text.IndexOf(page_->anchor);
+            Select(anchor, page_->text.IndexAt(PagePoint(point)));
+        }
     }
-    ++stopsWithoutAnswer_;
-    ::kill(static_cast<pid_t>(process), SIGKILL);
+    UpdateCursor(point);
 }
 
-// Long enough for any page the engine writes: 100 KB a second is several times slower than it.
-std::chrono::milliseconds TWebBrowser::AnswerLimit(qsizetype pageLength) {
-    return kAnswerLimit + std::chrono::milliseconds(pageLength / 100);
+void TWebBrowser::mouseReleaseEvent(QMouseEvent* event) {
+    // The page takes every button: other ones do nothing on it.
+    event->accept();
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const bool click = page_->selecting ? !page_->dragged : true;
+    page_->selecting = false;
+    if (click) {
+        const QPoint point = event->position().toPoint();
+        FoldAt(PagePoint(point), point);
+    }
+}
+
+void TWebBrowser::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The page takes every button: other ones do nothing on it.
+    event->accept();
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const QPoint point = event->position().toPoint();
+    const auto [from, to] = page_->text.WordAt(page_->text.IndexAt(PagePoint(point), false));
+    Select(from, to);
+    page_->selecting = false;
+    page_->doubleClickPoint = point;
+    page_->doubleClickTime = static_cast<qint64>(event->timestamp());
+}
+
+void TWebBrowser::keyPressEvent(QKeyEvent* event) {
+    if (event == QKeySequence::SelectAll) {
+        SelectAll();
+    } else if (event == QKeySequence::Copy) {
+        CopySelection();
+    } else if (event->key() == Qt::Key_Home) {
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    } else if (event->key() == Qt::Key_End) {
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    } else {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void TWebBrowser::NotifyTextChanged(const QString& before) {
+    if (QAccessible::isActive() && before != PageText()) {
+        QAccessibleTextUpdateEvent changed(this, 0, before, PageText());
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+void TWebBrowser::NotifySelectionChanged() {
+    if (QAccessible::isActive()) {
+        const auto [from, to] = SelectionRange();
+        QAccessibleTextSelectionEvent changed(this, from, to);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 }  // namespace vombra

@@ -17,7 +17,7 @@ const std::string kLongWord130(130, 'L');
 const std::string kLongWord131(131, 'M');
 
 // Each entry's words stand on lines of their own below the headword, each in a span whose id
-// is the word, so that the test can find where the engine shows it.
+// is the word, so that the test can find where the pane shows it.
 FormFixture::Files Dictionary() {
     FormFixture::Files files;
     auto add = [&files](const std::string& word, const std::string& synonyms) {
@@ -42,28 +42,7 @@ FormFixture::Files Dictionary() {
 class EntryPaneTest : public QObject {
     Q_OBJECT
 
-public:
-    // The web engine is prepared before QTEST_MAIN creates the application object.
-    static void initMain() { InitializeWebEngine(); }
-
 private:
-    // Where the engine shows the element, in the window's coordinates.
-    QPoint CentreOf(FormFixture& fixture, const QString& id) {
-        QPoint centre;
-        QEventLoop loop;
-        fixture.Form().Emb->page()->runJavaScript(
-            QString("(function(){var r=document.getElementById('%1').getBoundingClientRect();"
-                    "return [r.left + Math.min(r.width, 40) / 2, r.top + r.height / 2];})()")
-                .arg(id),
-            [&](const QVariant& result) {
-                const QVariantList xy = result.toList();
-                centre = QPoint(xy.value(0).toInt(), xy.value(1).toInt());
-                loop.quit();
-            });
-        loop.exec();
-        return fixture.Form().Emb->mapTo(&fixture.Form(), centre);
-    }
-
     // A double-click as the mouse makes it, with the pointer resting there.
     void DoubleClick(FormFixture& fixture, const QPoint& pointInWindow) {
         TForm1& form = fixture.Form();
@@ -71,11 +50,19 @@ private:
         QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, {}, pointInWindow);
     }
 
+    // A drag with the left button from one point of the window to another.
+    void Drag(FormFixture& fixture, const QPoint& from, const QPoint& to) {
+        QWindow* window = fixture.Form().windowHandle();
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        QTest::mouseMove(window, (from + to) / 2);
+        QTest::mouseMove(window, to);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+    }
+
     // Waits for the lookup that a double-click arms, or for its timer to give up.
     void WaitForTheLookup(FormFixture& fixture) {
         TTimer& timer = *fixture.Form().TimerHookMouse;
         QVERIFY2(WaitUntil([&] { return !timer.Enabled(); }), "the lookup timer never ran");
-        fixture.BodyHtml();
     }
 
     std::vector<std::string> History(FormFixture& fixture) {
@@ -91,18 +78,18 @@ private slots:
         FormFixture fixture(Dictionary());
         fixture.Start();
         TForm1& form = fixture.Form();
-        fixture.ExpectPage([&] { DoubleClick(fixture, CentreOf(fixture, "feline")); });
+        DoubleClick(fixture, fixture.CentreOf("feline"));
         WaitForTheLookup(fixture);
         QCOMPARE(form.ComboBox1->currentText(), QString("feline"));
         QCOMPARE(History(fixture), std::vector<std::string>{"CAT"});
         QCOMPARE(form.StringGrid1->Row(), 2);
         QCOMPARE(CurrentHeadword, std::string("FELINE"));
-        QVERIFY(fixture.BodyHtml().startsWith("<b>FELINE</b>"));
+        QVERIFY(fixture.PageText().startsWith("FELINE"));
 
         // Back again: the history keeps one entry a headword.
-        fixture.ExpectPage([&] { DoubleClick(fixture, CentreOf(fixture, "cat")); });
+        DoubleClick(fixture, fixture.CentreOf("cat"));
         WaitForTheLookup(fixture);
-        fixture.ExpectPage([&] { DoubleClick(fixture, CentreOf(fixture, "feline")); });
+        DoubleClick(fixture, fixture.CentreOf("feline"));
         WaitForTheLookup(fixture);
         QCOMPARE(History(fixture), (std::vector<std::string>{"CAT", "FELINE"}));
         QCOMPARE(form.ComboBox1->currentText(), QString("feline"));
@@ -112,12 +99,12 @@ private slots:
         FormFixture fixture(Dictionary());
         fixture.Start();
         TForm1& form = fixture.Form();
-        DoubleClick(fixture, CentreOf(fixture, "none"));
+        DoubleClick(fixture, fixture.CentreOf("none"));
         WaitForTheLookup(fixture);
         QCOMPARE(form.ComboBox1->currentText(), QString("zebra"));
         QCOMPARE(History(fixture), std::vector<std::string>{"CAT"});
         QCOMPARE(form.StringGrid1->Row(), 0);
-        QVERIFY(fixture.BodyHtml().startsWith("<b>CAT</b>"));
+        QVERIFY(fixture.PageText().startsWith("CAT"));
     }
 
     void EmptySpaceAndOverlongWordsLookNothingUp() {
@@ -125,13 +112,13 @@ private slots:
         fixture.Start();
         TForm1& form = fixture.Form();
         for (const char* id : {"empty", "long131"}) {
-            DoubleClick(fixture, CentreOf(fixture, id));
+            DoubleClick(fixture, fixture.CentreOf(id));
             WaitForTheLookup(fixture);
             QVERIFY2(History(fixture).empty(), id);
             QCOMPARE(form.ComboBox1->currentText(), QString());
             QCOMPARE(form.StringGrid1->Row(), 0);
         }
-        fixture.ExpectPage([&] { DoubleClick(fixture, CentreOf(fixture, "long130")); });
+        DoubleClick(fixture, fixture.CentreOf("long130"));
         WaitForTheLookup(fixture);
         QCOMPARE(CurrentHeadword, kLongWord130);
     }
@@ -141,11 +128,9 @@ private slots:
         fixture.Start();
         TForm1& form = fixture.Form();
         form.ComboBox1->InsertItemBytes(0, "OLD");
-        const QPoint dog = CentreOf(fixture, "dog");
-        fixture.ExpectPage([&] {
-            DoubleClick(fixture, dog);
-            DoubleClick(fixture, dog);
-        });
+        const QPoint dog = fixture.CentreOf("dog");
+        DoubleClick(fixture, dog);
+        DoubleClick(fixture, dog);
         WaitForTheLookup(fixture);
         QCOMPARE(History(fixture), (std::vector<std::string>{"CAT", "OLD"}));
         QCOMPARE(CurrentHeadword, std::string("DOG"));
@@ -159,7 +144,7 @@ private slots:
         files.writeHistory = true;
         FormFixture fixture(files);
         fixture.Start();
-        fixture.ExpectPage([&] { DoubleClick(fixture, CentreOf(fixture, "dog")); });
+        DoubleClick(fixture, fixture.CentreOf("dog"));
         WaitForTheLookup(fixture);
         const std::vector<std::string> history = History(fixture);
         QCOMPARE(history.size(), std::size_t(24));
@@ -213,12 +198,13 @@ private slots:
         form.Copy1Click();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString());
 
-        QEventLoop loop;
-        form.Emb->page()->runJavaScript(
-            "window.getSelection().selectAllChildren(document.getElementById('feline'))",
-            [&](const QVariant&) { loop.quit(); });
-        loop.exec();
-        QVERIFY2(WaitForSelection(*form.Emb, "feline"), "the word was never selected");
+        const QRect feline = form.Emb->ElementRect("feline");
+        QVERIFY(!feline.isEmpty());
+        const auto inWindow = [&](int x) {
+            return form.Emb->viewport()->mapTo(&form, QPoint(x, feline.center().y()));
+        };
+        Drag(fixture, inWindow(feline.left()), inWindow(feline.left() + feline.width()));
+        QCOMPARE(form.Emb->SelectedText(), QString("feline"));
         form.Copy1->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("feline"));
     }
@@ -227,7 +213,7 @@ private slots:
         FormFixture fixture(Dictionary());
         fixture.Start();
         TForm1& form = fixture.Form();
-        const QPoint point = CentreOf(fixture, "dog");
+        const QPoint point = fixture.CentreOf("dog");
         QString shownActions;
         QVERIFY2(HandleNextPopup(
                      [&] { QTest::mouseClick(form.windowHandle(), Qt::RightButton, {}, point); },

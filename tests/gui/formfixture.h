@@ -1,11 +1,9 @@
 #pragma once
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -67,24 +65,10 @@ public:
 
     TForm1& Form() { return *form_; }
 
-    // Shows the window and waits until the start-up's pages are in the pane.
-    void Start(int expectedPages = kPagesWrittenAtStart) {
-        QSignalSpy written(form_->Emb, &TWebBrowser::pageWritten);
+    // Shows the window (its start-up writes its pages) and waits until it is exposed.
+    void Start() {
         form_->ShowMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(form_));
-        while (written.count() < expectedPages && written.wait(10000)) {
-        }
-        QCOMPARE(written.count(), expectedPages);
-    }
-
-    // Runs the action and waits for the page that it writes.
-    template <typename Action>
-    void ExpectPage(Action action) {
-        QSignalSpy written(form_->Emb, &TWebBrowser::pageWritten);
-        action();
-        if (written.isEmpty()) {
-            QVERIFY(written.wait(10000));
-        }
     }
 
     // One notch, delivered as the system delivers it, so that the window's routing sees it.
@@ -95,22 +79,24 @@ public:
         DeliverAsTheSystem(target, wheel);
     }
 
-    // The value of a script run in the page shown; invalid when there is no answer in 10 s.
-    QVariant Evaluate(const QString& script) {
-        QVariant value;
-        QEventLoop loop;
-        form_->Emb->page()->runJavaScript(script, [&](const QVariant& result) {
-            value = result;
-            loop.quit();
-        });
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        loop.exec();
-        return value;
-    }
+    // The text of the page shown, as the pane shows it.
+    QString PageText() const { return form_->Emb->PageText(); }
 
-    // The body of the page shown, as the engine has it.
-    QString BodyHtml() {
-        return Evaluate("document.body ? document.body.innerHTML : ''").toString();
+    // Writes a page of the test's own into the pane: as long as it is shown, the window has
+    // written no page since.
+    void MarkPage() { form_->Emb->WritePage(QStringLiteral("marked by the test")); }
+    bool PageMarked() const { return PageText() == QStringLiteral("marked by the test"); }
+
+    // Where the pane shows the element with this id, in the window's coordinates: the middle
+    // of its first 40 pixels across (the start of a long word). Fails the test when the
+    // element is not shown.
+    QPoint CentreOf(const QString& id) const {
+        const QRect shown = form_->Emb->ElementRect(id);
+        if (shown.isEmpty()) {
+            QTest::qFail(qPrintable("the element " + id + " is not shown"), __FILE__, __LINE__);
+        }
+        const QPoint centre(shown.left() + std::min(shown.width(), 40) / 2, shown.center().y());
+        return form_->Emb->viewport()->mapTo(form_, centre);
     }
 
     std::string Read(const std::string& name) const { return folder_.Read(name); }

@@ -2,7 +2,10 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include <tuple>
+
 #include "tests/gui/formfixture.h"
+#include "toolkit/pagebounds.h"
 #include "toolkit/shownline.h"
 
 namespace vombra {
@@ -11,13 +14,20 @@ namespace {
 
 const std::string kHugeHeadword(100'000'000, 'B');
 const std::string kHugeHistoryItem(10'000'000, 'H');
+const std::string kHugeEntry = [] {
+    std::string entry = "BCD<div>";
+    while (entry.size() < 100'000'000) {
+        entry += "cat, hound, feline, dog<br>";
+    }
+    return entry;
+}();
 
-// Row 1 is a headword of 100 MB, and the history's item 1 is 10 MB long; item 2 is the part
-// of item 1 that the list shows.
+// Row 1 is a headword of 100 MB, row 2's entry is 100 MB long, and the history's item 1 is
+// 10 MB long; item 2 is the part of item 1 that the list shows.
 FormFixture::Files HugeLines() {
     FormFixture::Files files;
     files.headwords = "AAA\r\n" + kHugeHeadword + "\r\nBCD\r\nCAT\r\n";
-    files.entries = "AAA<div>a\r\nBBB<div>b\r\nBCD<div>bcd\r\nCAT<div>cat\r\n";
+    files.entries = "AAA<div>a\r\nBBB<div>b\r\n" + kHugeEntry + "\r\nCAT<div>cat\r\n";
     files.history = "DOG\r\n" + kHugeHistoryItem + "\r\n" +
                     kHugeHistoryItem.substr(0, kShownLineLength) + "\r\n";
     files.writeHistory = true;
@@ -30,10 +40,6 @@ FormFixture::Files HugeLines() {
 // as with short ones, draws only the lines' beginnings and keeps the lines whole.
 class HugeLinesTest : public QObject {
     Q_OBJECT
-
-public:
-    // The web engine is prepared before QTEST_MAIN creates the application object.
-    static void initMain() { InitializeWebEngine(); }
 
 private:
     void Type(FormFixture& fixture, const QString& text) {
@@ -52,10 +58,14 @@ private slots:
         QVERIFY(form.ComboBox1->minimumSizeHint().width() < form.width());
         form.StringGrid1->viewport()->repaint();
 
-        const std::vector<std::pair<QString, int>> searches = {{"bc", 2}, {"bb", 1}, {"c", 3}};
-        for (const auto& [text, row] : searches) {
-            fixture.ExpectPage([&] { Type(fixture, text); });
+        const std::vector<std::tuple<QString, int, QString>> searches = {
+            {"bc", 2, "BCD"}, {"bb", 1, "BBB"}, {"c", 3, "CAT"}};
+        for (const auto& [text, row, shown] : searches) {
+            Type(fixture, text);
             QCOMPARE(form.StringGrid1->Row(), row);
+            QVERIFY(fixture.PageText().startsWith(shown));
+            // Only the huge entry is cut, and its end says so.
+            QCOMPARE(fixture.PageText().endsWith(CutPageNote()), row == 2);
         }
         QCOMPARE(CurrentHeadword, std::string("CAT"));
 

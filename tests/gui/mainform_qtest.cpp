@@ -1,4 +1,4 @@
-#include <signal.h>
+#include <unistd.h>
 
 #include <QLineEdit>
 #include <QScrollBar>
@@ -55,10 +55,6 @@ QString Decoded(const std::string& bytes) {
 class MainFormTest : public QObject {
     Q_OBJECT
 
-public:
-    // The web engine is prepared before QTEST_MAIN creates the application object.
-    static void initMain() { InitializeWebEngine(); }
-
 private slots:
     void NormalStart() {
         FormFixture fixture(Dictionary());
@@ -76,7 +72,7 @@ private slots:
         QCOMPARE(grid.TopRow(), 0);
         QCOMPARE(CurrentHeadword, std::string("ABANDON"));
         QVERIFY(FormShown);
-        QCOMPARE(fixture.BodyHtml(), QString("<b>ABANDON</b><div>entry of ABANDON</div> "));
+        QCOMPARE(fixture.PageText(), QString("ABANDON\nentry of ABANDON"));
         // Neither selection of the start-up touches the search text.
         QCOMPARE(form.ComboBox1->currentText(), QString("kept"));
         QCOMPARE(form.ComboBox1->count(), 2);
@@ -103,43 +99,41 @@ private slots:
         TStringGrid& grid = *form.StringGrid1;
 
         form.ComboBox1->setEditText("abc");
-        fixture.ExpectPage([&] {
-            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.RowRect(2).center());
-        });
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.RowRect(2).center());
         QCOMPARE(grid.Row(), 2);
         QCOMPARE(CurrentHeadword, kHeadwords[2]);
         QCOMPARE(form.ComboBox1->currentText(), QString());
-        QVERIFY(fixture.BodyHtml().startsWith("<b>" + Decoded(kHeadwords[2]) + "</b>"));
+        QVERIFY(fixture.PageText().startsWith(Decoded(kHeadwords[2])));
 
         // A click on the current row shows its entry again and clears the text again.
         form.ComboBox1->setEditText("abc");
-        fixture.ExpectPage([&] {
-            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.RowRect(2).center());
-        });
+        fixture.MarkPage();
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.RowRect(2).center());
         QCOMPARE(form.ComboBox1->currentText(), QString());
+        QVERIFY(fixture.PageText().startsWith(Decoded(kHeadwords[2])));
 
         form.ComboBox1->setEditText("abc");
-        fixture.ExpectPage([&] { QTest::keyClick(&grid, Qt::Key_Down); });
+        QTest::keyClick(&grid, Qt::Key_Down);
         QCOMPARE(grid.Row(), 3);
         QCOMPARE(form.ComboBox1->currentText(), QString());
+        QVERIFY(fixture.PageText().startsWith(Decoded(kHeadwords[3])));
 
         form.ComboBox1->setEditText("abc");
-        fixture.ExpectPage([&] {
-            QWheelEvent wheel(QPointF(20, 20), grid.viewport()->mapToGlobal(QPointF(20, 20)),
-                              QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                              Qt::NoScrollPhase, false);
-            QApplication::sendEvent(grid.viewport(), &wheel);
-        });
+        QWheelEvent wheel(QPointF(20, 20), grid.viewport()->mapToGlobal(QPointF(20, 20)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid.viewport(), &wheel);
         QCOMPARE(grid.Row(), 4);
         QCOMPARE(CurrentHeadword, kHeadwords[4]);
         QCOMPARE(form.ComboBox1->currentText(), QString());
+        QVERIFY(fixture.PageText().startsWith(Decoded(kHeadwords[4])));
     }
 
     void StartUpFailures_data() {
         QTest::addColumn<int>("failure");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("gridRows");
-        QTest::addColumn<bool>("hasDocument");
+        // Whether the start-up wrote its empty page before the failure.
+        QTest::addColumn<bool>("emptyPageWritten");
         QTest::addColumn<int>("headwordCount");
 
         QTest::newRow("no CFiles") << 0
@@ -160,7 +154,7 @@ private slots:
         QFETCH(int, failure);
         QFETCH(QString, message);
         QFETCH(int, gridRows);
-        QFETCH(bool, hasDocument);
+        QFETCH(bool, emptyPageWritten);
         QFETCH(int, headwordCount);
 
         FormFixture::Files files = Dictionary();
@@ -174,6 +168,7 @@ private slots:
             files.entries = Lines(EntryLines(), 1);
         }
         FormFixture fixture(files);
+        fixture.MarkPage();
         fixture.Form().ShowMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(&fixture.Form()));
 
@@ -184,7 +179,8 @@ private slots:
         QVERIFY(fixture.Form().isVisible());
         QVERIFY(!FormShown);
         QCOMPARE(fixture.Form().StringGrid1->RowCount(), gridRows);
-        QCOMPARE(fixture.Form().Emb->HasDocument(), hasDocument);
+        QCOMPARE(fixture.PageMarked(), !emptyPageWritten);
+        QVERIFY(emptyPageWritten == fixture.PageText().isEmpty());
         QCOMPARE(Headwords ? Headwords->Count() : 0, headwordCount);
         QCOMPARE(fixture.Form().StringGrid1->Row(), 0);
     }
@@ -240,30 +236,15 @@ private slots:
         QCOMPARE(fixture.Read("CFiles/history.trv"), std::string("ONE\r\nTWO\r\n"));
     }
 
-    // The engine's page process dies: once the pane has a new document, the entry shown before
-    // comes back.
-    void AKilledPageProcessBringsTheCurrentEntryBack() {
-        FormFixture fixture(Dictionary());
-        fixture.Start();
-        TStringGrid& grid = *fixture.Form().StringGrid1;
-        fixture.ExpectPage([&] {
-            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.RowRect(4).center());
-        });
-        const qint64 pid = fixture.Form().Emb->page()->renderProcessPid();
-        QVERIFY(pid > 0);
-        fixture.ExpectPage([&] { QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0); });
-        QVERIFY(fixture.BodyHtml().startsWith("<b>" + Decoded(kHeadwords[4]) + "</b>"));
-        QCOMPARE(fixture.reports.size(), std::size_t(1));
-    }
-
-    // Row 1, shown on the way to row 0 at start, leaves an observer that would take over every
-    // later page of its document; the entries that only fold share one document.
+    // Row 1, shown on the way to row 0 at start, holds a script that would take over every
+    // later page; the entries fold where their headers say so, and nothing else of them runs.
     void EntriesFoldAndAScriptedEntryLeavesNothingBehind() {
         FormFixture::Files files = Dictionary();
         std::vector<std::string> entries = EntryLines();
-        entries[1] = "ABC<div><script>new MutationObserver(function(){"
-                     "document.body.textContent='taken over';})"
-                     ".observe(document,{childList:true,subtree:true});</script>";
+        entries[1] =
+            "ABC<div><script>new MutationObserver(function(){"
+            "document.body.textContent='taken over';})"
+            ".observe(document,{childList:true,subtree:true});</script>";
         for (const int row : {0, 3, 4}) {
             entries[row] = kHeadwords[row] +
                            "<div><span class=\"line\" onclick=\"pod_cat('id1')\">adj</span>"
@@ -274,21 +255,18 @@ private slots:
         fixture.Start();
         TForm1& form = fixture.Form();
         TStringGrid& grid = *form.StringGrid1;
-        QSignalSpy loads(form.Emb, &QWebEngineView::loadFinished);
         for (const int row : {0, 3, 4}) {
             if (row != grid.Row()) {
-                fixture.ExpectPage([&] {
-                    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
-                                      grid.RowRect(row).center());
-                });
+                QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.RowRect(row).center());
             }
-            QVERIFY2(fixture.BodyHtml().startsWith("<b>" + Decoded(kHeadwords[row]) + "</b>"),
-                     qPrintable(fixture.BodyHtml()));
-            fixture.Evaluate("document.querySelector('.line').click()");
-            QCOMPARE(fixture.Evaluate("document.getElementById('id1').style.display"),
-                     QVariant("block"));
+            QCOMPARE(fixture.PageText(), Decoded(kHeadwords[row]) + "\nadj");
+            QVERIFY(form.Emb->ElementRect("id1").isEmpty());
+            const QRect line = form.Emb->TextRect("adj");
+            QVERIFY(!line.isEmpty());
+            QTest::mouseClick(form.Emb->viewport(), Qt::LeftButton, {}, line.center());
+            QVERIFY(!form.Emb->ElementRect("id1").isEmpty());
+            QCOMPARE(fixture.PageText(), Decoded(kHeadwords[row]) + "\nadj\nmore");
         }
-        QCOMPARE(loads.count(), 0);
     }
 
     void TheHelpButtonOpensTheAboutBox() {

@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -42,7 +41,6 @@ namespace vombra {
 namespace {
 
 constexpr auto kEndLimit = std::chrono::seconds(90);
-constexpr int kStartUpPages = 3;
 constexpr char kHistory[] = "OLD\r\nOLDER\r\n";
 
 struct Outcome {
@@ -68,30 +66,33 @@ void CloseAndRecordBoxes() {
     watcher->start(20);
 }
 
-// A working folder with a two-word dictionary and a history. DOG's entry is long, so that its
-// page takes the engine a while to write.
+// A long entry: 100,000 paragraphs.
+std::string LongEntry() {
+    std::string entry;
+    for (int line = 0; line < 100'000; ++line) {
+        entry += "<p>cat, hound</p>";
+    }
+    return entry;
+}
+
+// A working folder with a three-word dictionary and a history. DOG's entry is long, unless
+// told otherwise.
 class ProgramFolder : public ScratchFolder {
 public:
-    ProgramFolder() {
+    explicit ProgramFolder(const std::string& antEntry = "<div>emmet</div>",
+                           const std::string& dogEntry = "<div>" + LongEntry() + "</div>") {
         std::filesystem::create_directory(Path("Synonyms"));
         std::filesystem::create_directory(Path("CFiles"));
         Write("Synonyms/Synonyms.ogl", "ANT\r\nCAT\r\nDOG\r\n");
-        std::string longEntry;
-        for (int line = 0; line < 100'000; ++line) {
-            longEntry += "<p>cat, hound</p>";
-        }
         Write("Synonyms/Synonyms.uvs",
-              "ANT<div>emmet</div>\r\nCAT<div>dog, feline</div>\r\nDOG<div>" + longEntry +
-                  "</div>\r\n");
+              "ANT" + antEntry + "\r\nCAT<div>dog, feline</div>\r\nDOG" + dogEntry + "\r\n");
         Write("CFiles/history.trv", kHistory);
     }
 };
 
-// Runs the program in `folder` in a child process: `prepare` before its main routine, and
-// `afterStart` once the window has written its start-up pages. Returns how it ended and what
-// it wrote to the standard error stream.
-Outcome RunProgram(const ProgramFolder& folder, const std::function<void(TForm1&)>& afterStart,
-                   const std::function<void()>& prepare = {}) {
+// Runs the program in `folder` in a child process and `afterStart` once the window runs, its
+// start-up done. Returns how it ended and what it wrote to the standard error stream.
+Outcome RunProgram(const ProgramFolder& folder, const std::function<void(TForm1&)>& afterStart) {
     int errors[2];
     if (::pipe(errors) != 0) {
         ADD_FAILURE() << "no pipe";
@@ -105,21 +106,12 @@ Outcome RunProgram(const ProgramFolder& folder, const std::function<void(TForm1&
         if (::chdir(folder.Path().c_str()) != 0) {
             ::_exit(120);
         }
-        if (prepare) {
-            prepare();
-        }
         char name[] = "Vombra";
         char* argv[] = {name, nullptr};
         int argc = 1;
         std::exit(RunVombra(argc, argv, [&afterStart](TForm1& form) {
             CloseAndRecordBoxes();
-            auto* pages = new int(0);
-            QObject::connect(
-                form.Emb, &TWebBrowser::pageWritten, &form, [&form, &afterStart, pages] {
-                    if (++*pages == kStartUpPages) {
-                        QTimer::singleShot(0, &form, [&form, &afterStart] { afterStart(form); });
-                    }
-                });
+            QTimer::singleShot(0, &form, [&form, &afterStart] { afterStart(form); });
         }));
     }
     ::close(errors[1]);
@@ -164,7 +156,7 @@ std::string ReportPrefix() {
     return TitleFromFileName(name).toStdString() + ": ";
 }
 
-// "d" in the search box selects DOG, whose page write is still pending when `end` runs.
+// "d" in the search box selects DOG, whose long page has just been written when `end` runs.
 void TypeThenEnd(TForm1& form, bool bySignal) {
     QTest::keyClick(form.ComboBox1->lineEdit(), Qt::Key_D);
     if (bySignal) {
@@ -288,7 +280,7 @@ TEST(ProgramEnd, DictionaryFilesChangedOnTheDiskChangeNothingShown) {
     }
 }
 
-// A page write still pending when the window goes away is dropped: no box, no report, exit 0.
+// The window goes away right after a key has written a long page: no box, no report, exit 0.
 TEST(ProgramEnd, CloseOrTerminationRightAfterAKeyEndsCleanly) {
     for (int run = 0; run < 20; ++run) {
         const bool bySignal = run % 2 == 1;
@@ -424,31 +416,60 @@ TEST(ProgramEnd, AFailedSaveIsHeardOfAtTheChangeAndAtEveryEnd) {
     }
 }
 
-// The engine refuses to run as root with its sandbox on: the program says so in its own
-// report of a failed start, names the switch, and ends with 1.
-TEST(ProgramEnd, RootWithoutTheSandboxSwitchGetsTheApplicationErrorReport) {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "only root meets the engine's refusal";
+// Entries that no window could show whole: the window starts with one of them (ANT, row 0),
+// the search box still selects rows, the entry is shown again, and the window closes with 0.
+TEST(ProgramEnd, AnEntryBeyondTheBoundsLeavesTheWindowWorking) {
+    std::string nested;
+    for (int depth = 0; depth < 100'000; ++depth) {
+        nested += "<div>";
     }
-    ProgramFolder folder;
-    const Outcome outcome = RunProgram(
-        folder, [](TForm1& form) { form.close(); },
-        [] {
-            ::unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
-            ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
-            Application::SetReportSink([](const QString& title, const QString& text) {
-                std::fprintf(stderr, "report: %s: %s\n", qUtf8Printable(title),
-                             qUtf8Printable(text));
-            });
+    nested += "deep";
+    for (int depth = 0; depth < 100'000; ++depth) {
+        nested += "</div>";
+    }
+    std::string unclosed;
+    for (int depth = 0; depth < 100'000; ++depth) {
+        unclosed += "<span><b>";
+    }
+    std::string huge = "<div>";
+    while (huge.size() < 100'000'000) {
+        huge += "cat, hound, feline, dog <i>pet</i><br>";
+    }
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"a 100 MB entry", huge},
+        {"100,000 nested elements", nested},
+        {"100,000 unclosed elements", unclosed + "deep"},
+        {"absurd CSS values",
+         "<div style=\"font-size:1e30px;line-height:1e9;letter-spacing:1e9px\">huge font</div>"
+         "<div style=\"font-size:-5px;width:-99999999px;height:1e20px\">negative</div>"
+         "<div style=\"border:99999999px solid red;margin:-1e308px;padding:1e9em\">border</div>"
+         "<div style=\"width:100000000000000000000000000000000000000000px;text-indent:-1e9px\">"
+         "wide</div><div style=\"position:absolute;left:-2147483648px;top:2147483647px;"
+         "z-index:99999999999\">far</div><p style=\"margin-top:NaNpx;font-size:infinity\">nan</p>"
+         "<table style=\"border-spacing:1e12px\"><tr><td colspan=\"99999999\" "
+         "rowspan=\"99999999\">cell</td></tr></table><ol start=\"-2147483648\"><li>item</li></ol>"},
+    };
+    for (const auto& [what, entry] : entries) {
+        ProgramFolder folder(entry);
+        const Outcome outcome = RunProgram(folder, [](TForm1& form) {
+            QLineEdit* edit = form.ComboBox1->lineEdit();
+            QTest::keyClick(edit, Qt::Key_C);
+            const int afterC = form.StringGrid1->Row();
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            QTest::keyClick(edit, Qt::Key_A);
+            std::fprintf(stderr, "rows: %d %d\n", afterC, form.StringGrid1->Row());
+            form.close();
         });
-    ASSERT_TRUE(outcome.ended) << outcome.errors;
-    EXPECT_EQ(outcome.exitCode, 1) << outcome.errors;
-    const std::regex report(
-        "report: Application Error: Exception BrowserError in module \\S+ at [0-9A-F]{16}\\.\n"
-        "The entry pane's web engine refuses to run as root with its sandbox on\\. Run Vombra "
-        "as an ordinary user, or start it as root through the vombra launcher or with "
-        "QTWEBENGINE_DISABLE_SANDBOX=1 set\\.\n");
-    EXPECT_TRUE(std::regex_search(outcome.errors, report)) << outcome.errors;
+        ASSERT_TRUE(outcome.ended) << what << ": did not end in time; " << outcome.errors;
+        EXPECT_EQ(outcome.signal, 0) << what << ": " << outcome.errors;
+        EXPECT_EQ(outcome.exitCode, 0) << what << ": " << outcome.errors;
+        EXPECT_NE(outcome.errors.find("rows: 1 0\n"), std::string::npos)
+            << what << ": " << outcome.errors;
+        EXPECT_EQ(outcome.errors.find("box shown"), std::string::npos)
+            << what << ": " << outcome.errors;
+        EXPECT_EQ(outcome.errors.find(ReportPrefix()), std::string::npos)
+            << what << ": " << outcome.errors;
+    }
 }
 
 }  // namespace vombra

@@ -36,10 +36,6 @@ constexpr int kLastRow = 303;
 class SearchTest : public QObject {
     Q_OBJECT
 
-public:
-    // The web engine is prepared before QTEST_MAIN creates the application object.
-    static void initMain() { InitializeWebEngine(); }
-
 private:
     // Key presses that carry their characters, Cyrillic ones too.
     void Type(FormFixture& fixture, const QString& text) {
@@ -52,12 +48,6 @@ private:
         }
     }
 
-    // Waits until every page written so far is in the pane, and tells how many were.
-    int PagesWritten(FormFixture& fixture, QSignalSpy& written) {
-        fixture.BodyHtml();
-        return static_cast<int>(written.count());
-    }
-
 private slots:
     void TypingSelectsAndCentresTheFirstMatch() {
         FormFixture fixture(Dictionary());
@@ -65,34 +55,34 @@ private slots:
         TForm1& form = fixture.Form();
         TStringGrid& grid = *form.StringGrid1;
 
-        fixture.ExpectPage([&] { Type(fixture, "a2"); });
+        Type(fixture, "a2");
         QCOMPARE(grid.Row(), 200);
         QCOMPARE(grid.TopRow(), 200 - 12);  // the 13th of 22 visible rows
         QCOMPARE(CurrentHeadword, std::string("A200"));
         QCOMPARE(form.ComboBox1->currentText(), QString("a2"));
-        QVERIFY(fixture.BodyHtml().startsWith("<b>A200</b>"));
+        QVERIFY(fixture.PageText().startsWith("A200"));
 
         // Further letters of the current match show no page again.
-        QSignalSpy written(form.Emb, &TWebBrowser::pageWritten);
+        fixture.MarkPage();
         Type(fixture, "0");
-        QCOMPARE(PagesWritten(fixture, written), 0);
+        QVERIFY(fixture.PageMarked());
         QCOMPARE(grid.Row(), 200);
 
         // Pasted, the whole text is one change: a jump far up.
         form.ComboBox1->lineEdit()->clear();
         QApplication::clipboard()->setText("a05");
-        fixture.ExpectPage(
-            [&] { QTest::keyClick(form.ComboBox1->lineEdit(), Qt::Key_V, Qt::ControlModifier); });
+        QTest::keyClick(form.ComboBox1->lineEdit(), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(grid.Row(), 50);
         QCOMPARE(grid.TopRow(), 50 - 9);  // the 10th
+        QVERIFY(fixture.PageText().startsWith("A050"));
 
         form.ComboBox1->lineEdit()->clear();
-        fixture.ExpectPage([&] { Type(fixture, QString::fromUtf8("як")); });
+        Type(fixture, QString::fromUtf8("як"));
         QCOMPARE(grid.Row(), kLastRow);
         QCOMPARE(grid.TopRow(), kLastRow - 21);
 
         form.ComboBox1->lineEdit()->clear();
-        fixture.ExpectPage([&] { Type(fixture, "a000"); });
+        Type(fixture, "a000");
         QCOMPARE(grid.Row(), 0);
         QCOMPARE(grid.TopRow(), 0);
     }
@@ -101,15 +91,15 @@ private slots:
         FormFixture fixture(Dictionary());
         fixture.Start();
         TForm1& form = fixture.Form();
-        fixture.ExpectPage([&] { Type(fixture, "b"); });
+        Type(fixture, "b");
         const int top = form.StringGrid1->TopRow();
-        QSignalSpy written(form.Emb, &TWebBrowser::pageWritten);
+        fixture.MarkPage();
 
         Type(fixture, "x");
         QCOMPARE(form.ComboBox1->currentText(), QString("bx"));
         form.ComboBox1->lineEdit()->clear();
         Type(fixture, "   ");
-        QCOMPARE(PagesWritten(fixture, written), 0);
+        QVERIFY(fixture.PageMarked());
         QCOMPARE(form.StringGrid1->Row(), 300);
         QCOMPARE(form.StringGrid1->TopRow(), top);
         QCOMPARE(CurrentHeadword, std::string("B"));
@@ -121,7 +111,7 @@ private slots:
         TForm1& form = fixture.Form();
         form.resize(772, 496 - 191);  // the grid 250 high: 12 whole rows, a half of 5
         QCOMPARE(form.StringGrid1->height(), 250);
-        fixture.ExpectPage([&] { Type(fixture, "a2"); });
+        Type(fixture, "a2");
         QCOMPARE(form.StringGrid1->TopRow(), 200 + 5 - 11);
     }
 
@@ -129,14 +119,14 @@ private slots:
         FormFixture fixture(Dictionary());
         fixture.Start();
         TForm1& form = fixture.Form();
-        QSignalSpy written(form.Emb, &TWebBrowser::pageWritten);
+        fixture.MarkPage();
         form.ComboBox1->showPopup();
         QAbstractItemView* list = form.ComboBox1->view();
         QVERIFY2(WaitUntil([&] { return list->isVisible(); }), "the list never opened");
         const QModelIndex second = list->model()->index(1, 0);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(second).center());
         QCOMPARE(form.ComboBox1->currentText(), QString("BA"));
-        QCOMPARE(PagesWritten(fixture, written), 1);
+        QVERIFY(fixture.PageText().startsWith("BA"));
         QCOMPARE(form.StringGrid1->Row(), 301);
     }
 
@@ -144,16 +134,16 @@ private slots:
         FormFixture fixture(Dictionary());
         fixture.Start();
         TForm1& form = fixture.Form();
-        QSignalSpy written(form.Emb, &TWebBrowser::pageWritten);
+        fixture.MarkPage();
         form.ComboBox1->SetTextBytes("A100");
         form.ComboBox1->InsertItemBytes(0, "A150");
         form.ComboBox1->DeleteItem(0);
-        QCOMPARE(PagesWritten(fixture, written), 0);
+        QVERIFY(fixture.PageMarked());
         QCOMPARE(form.StringGrid1->Row(), 0);
 
         // Called directly after such a change, the search runs once.
-        fixture.ExpectPage([&] { form.ComboBox1Change(); });
-        QCOMPARE(PagesWritten(fixture, written), 1);
+        form.ComboBox1Change();
+        QVERIFY(fixture.PageText().startsWith("A100"));
         QCOMPARE(form.StringGrid1->Row(), 100);
     }
 
@@ -161,8 +151,8 @@ private slots:
         FormFixture fixture(Dictionary());
         fixture.Start();
         TForm1& form = fixture.Form();
-        fixture.ExpectPage([&] { Type(fixture, "a1"); });
-        QSignalSpy written(form.Emb, &TWebBrowser::pageWritten);
+        Type(fixture, "a1");
+        fixture.MarkPage();
         for (Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::AltModifier}) {
             for (int key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Return}) {
                 QTest::keyClick(form.ComboBox1->lineEdit(), static_cast<Qt::Key>(key), modifiers);
@@ -171,7 +161,7 @@ private slots:
         QCOMPARE(form.ComboBox1->currentText(), QString("a1"));
         QCOMPARE(form.ComboBox1->count(), 2);
         QVERIFY(!form.ComboBox1->view()->isVisible());
-        QCOMPARE(PagesWritten(fixture, written), 0);
+        QVERIFY(fixture.PageMarked());
         QCOMPARE(form.StringGrid1->Row(), 100);
     }
 
@@ -181,7 +171,7 @@ private slots:
         TForm1& form = fixture.Form();
         form.activateWindow();
         form.ComboBox1->setFocus();
-        QSignalSpy written(form.Emb, &TWebBrowser::pageWritten);
+        fixture.MarkPage();
         for (QWidget* target : {static_cast<QWidget*>(form.ComboBox1->lineEdit()),
                                 static_cast<QWidget*>(form.StringGrid1->viewport())}) {
             form.ComboBox1->setFocus();
@@ -191,7 +181,7 @@ private slots:
         QCOMPARE(form.ComboBox1->currentText(), QString());
         QCOMPARE(form.StringGrid1->Row(), 0);
         QCOMPARE(form.StringGrid1->TopRow(), 0);
-        QCOMPARE(PagesWritten(fixture, written), 0);
+        QVERIFY(fixture.PageMarked());
     }
 
     void AWheelTurnOverTheBoxMovesTheFocusedGrid() {
@@ -201,8 +191,9 @@ private slots:
         form.activateWindow();
         form.StringGrid1->setFocus();
         QWidget* edit = form.ComboBox1->lineEdit();
-        fixture.ExpectPage([&] { FormFixture::TurnWheelTowardsTheUser(edit); });
+        FormFixture::TurnWheelTowardsTheUser(edit);
         QCOMPARE(form.StringGrid1->Row(), 1);
+        QVERIFY(fixture.PageText().startsWith("A001"));
         QCOMPARE(ActiveControl(&form), static_cast<QWidget*>(form.StringGrid1));
         QCOMPARE(form.ComboBox1->currentText(), QString());
     }
@@ -211,10 +202,11 @@ private slots:
         FormFixture fixture(Dictionary());
         fixture.Start();
         TForm1& form = fixture.Form();
-        fixture.ExpectPage([&] { Type(fixture, "a2"); });
+        Type(fixture, "a2");
         form.StringGrid1->setFocus();
-        fixture.ExpectPage([&] { QTest::keyClick(form.StringGrid1, Qt::Key_Down); });
+        QTest::keyClick(form.StringGrid1, Qt::Key_Down);
         QCOMPARE(CurrentHeadword, std::string("A201"));
+        QVERIFY(fixture.PageText().startsWith("A201"));
         QCOMPARE(form.ComboBox1->currentText(), QString());
     }
 };

@@ -11,7 +11,6 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -m 700 "$scratch/runtime"
 export XDG_RUNTIME_DIR="$scratch/runtime"
-export QT_LOGGING_RULES="qt.webenginecontext.info=false"
 export QT_QPA_PLATFORM=xcb
 
 cat >"$scratch/runs.sh" <<'EOF_RUNS'

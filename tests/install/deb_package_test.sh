@@ -39,10 +39,10 @@ field() {
 [ "$(field Architecture)" = "$architecture" ] || fail "Architecture: $(field Architecture)"
 [ "$(field Section)" = text ] || fail "Section: $(field Section)"
 depends=$(field Depends)
-for library in libqt6webenginewidgets6 libqt6webenginecore6-bin libqt6widgets6 libicu libstdc++6 \
-    libc6; do
+for library in liblitehtml0 libhunspell libqt6widgets6 libicu libstdc++6 libc6; do
     grep -q "$library[^,]* (>= " <<<"$depends" || fail "Depends lacks a versioned $library: $depends"
 done
+! grep -qi webengine <<<"$depends" || fail "Depends names a web engine: $depends"
 recommends=$(field Recommends)
 for package in hunspell-ru hunspell-uk hunspell-bg hunspell-en-us; do
     grep -q "$package" <<<"$recommends" || fail "Recommends lacks $package: $recommends"

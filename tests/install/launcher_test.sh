@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The launcher in an installed tree of its own, where the program is a stub that records how it
-# was started (arguments, working folder, sandbox switch) and four small dictionaries stand in
-# for the real ones. Checks the choice of the first dictionary, what is handed to the program,
+# was started (arguments, working folder) and four small dictionaries stand in for the real
+# ones. Checks the choice of the first dictionary, what is handed to the program,
 # that later starts keep the user's files, --dictionary, --list-dictionaries, and the bad
 # inputs as one table.
 #   launcher_test.sh LAUNCHER
@@ -17,7 +17,6 @@ cat >"$prefix/libexec/vombra/Vombra" <<'EOF'
 #!/bin/sh
 {
     echo "folder=$PWD"
-    echo "sandbox-off=${QTWEBENGINE_DISABLE_SANDBOX:-}"
     for argument in "$@"; do echo "argument=$argument"; done
 } >"$VOMBRA_TEST_CALL"
 EOF
@@ -174,17 +173,11 @@ run -- --dictionary=en --list-dictionaries
     fail "--dictionary=en --list-dictionaries: $(user_dictionary), $out"
 expect_language_record "--dictionary=en" en
 
-# XDG_DATA_HOME moves the working folder; as root the sandbox is turned off, and said so.
+# XDG_DATA_HOME moves the working folder.
 run XDG_DATA_HOME="$scratch/data" LANG=uk_UA.UTF-8 --
 expect_call "XDG_DATA_HOME" "--activate"
 [ "$(head -n 1 "$scratch/data/vombra/Synonyms/Synonyms.ogl" | tr -d '\r')" = "A-uk" ] ||
     fail "XDG_DATA_HOME: no Ukrainian dictionary in $scratch/data/vombra"
-if [ "$(id -u)" -eq 0 ]; then
-    grep -qx 'sandbox-off=1' <<<"$call" || fail "root: the sandbox stayed on: $call"
-    grep -q "sandbox is turned off" <<<"$out" || fail "root: not said: $out"
-else
-    grep -qx 'sandbox-off=' <<<"$call" || fail "the sandbox was turned off: $call"
-fi
 
 # A relative XDG_DATA_HOME is ignored, as the XDG rules say: the folder stays
 # ~/.local/share/vombra wherever the launcher starts.

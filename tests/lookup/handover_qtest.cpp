@@ -167,10 +167,6 @@ sockaddr_un SocketAddress(const QByteArray& path) {
 class HandOverTest : public QObject {
     Q_OBJECT
 
-public:
-    // The web engine is prepared before QTEST_MAIN creates the application object.
-    static void initMain() { InitializeWebEngine(); }
-
 private slots:
     void initTestCase() {
         // A runtime folder of this test alone: other tests listen at the same time.
@@ -200,14 +196,9 @@ private slots:
         QFETCH(int, row);
         RunningWindow window;
         QVERIFY(window.Listening());
-        ClientRun run;
-        if (row != 0) {
-            window.Fixture().ExpectPage([&] { run = RunLaterStart(arguments); });
-            QVERIFY(window.Fixture().BodyHtml().contains(
-                Decoded("entry of " + kHeadwords[static_cast<std::size_t>(row)])));
-        } else {
-            run = RunLaterStart(arguments);
-        }
+        const ClientRun run = RunLaterStart(arguments);
+        QVERIFY(window.Fixture().PageText().contains(
+            Decoded("entry of " + kHeadwords[static_cast<std::size_t>(row)])));
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.errors, QString());
         const RunningWindow::State shown = window.Shown();
@@ -225,7 +216,7 @@ private slots:
         QCOMPARE(shown.box, QString("big cat"));
         QCOMPARE(shown.row, 1);
         QCOMPARE(shown.history, (std::vector<std::string>{"OLD"}));
-        QVERIFY(window.Fixture().BodyHtml().contains("entry of BIG CAT"));
+        QVERIFY(window.Fixture().PageText().contains("entry of BIG CAT"));
     }
 
     // A word that no headword begins with is looked up by its first stem that one begins with,
@@ -322,7 +313,7 @@ private slots:
         };
         RunningWindow window;
         const RunningWindow::State before = window.Shown();
-        QSignalSpy written(window.Form().Emb, &TWebBrowser::pageWritten);
+        window.Fixture().MarkPage();
         for (const Case& bad : cases) {
             const ClientRun run = RunLaterStart(bad.arguments);
             const QByteArray name = bad.arguments.join(' ').left(40).toUtf8();
@@ -330,7 +321,7 @@ private slots:
             QVERIFY2(run.errors == bad.errors, qPrintable(name + ": " + run.errors));
             QVERIFY2(window.Shown() == before, name);
         }
-        QCOMPARE(written.count(), 0);
+        QVERIFY(window.Fixture().PageMarked());
     }
 
     // Bytes that are not a well-formed request are dropped without an answer or an effect;
@@ -353,25 +344,24 @@ private slots:
         };
         RunningWindow window;
         const RunningWindow::State before = window.Shown();
-        QSignalSpy written(window.Form().Emb, &TWebBrowser::pageWritten);
+        window.Fixture().MarkPage();
         for (const Case& bad : cases) {
             QVERIFY2(SendRaw(bad.bytes) == bad.answer, bad.name);
             QVERIFY2(window.Shown() == before, bad.name);
         }
-        QCOMPARE(written.count(), 0);
-        window.Fixture().ExpectPage(
-            [] { QCOMPARE(SendRaw("VOMBRA/1 LOOKUP - dog\n"), QByteArray("OK\n")); });
+        QVERIFY(window.Fixture().PageMarked());
+        QCOMPARE(SendRaw("VOMBRA/1 LOOKUP - dog\n"), QByteArray("OK\n"));
         QCOMPARE(window.Shown().row, 4);
+        QVERIFY(window.Fixture().PageText().contains("entry of DOG"));
     }
 
     // A socket file left by a crash is replaced, and the new window takes requests.
     void ReplacesAStaleSocket() {
         RunningWindow window({}, [] { LeaveStaleSocket(WindowServerPath()); });
         QVERIFY(window.Listening());
-        window.Fixture().ExpectPage([] {
-            QCOMPARE(RunLaterStart({"--lookup", "dog"}).exitCode, 0);
-        });
+        QCOMPARE(RunLaterStart({"--lookup", "dog"}).exitCode, 0);
         QCOMPARE(window.Shown().row, 4);
+        QVERIFY(window.Fixture().PageText().contains("entry of DOG"));
     }
 
     // A connection from another user is dropped before it is read, even where the socket

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -122,10 +121,9 @@ void ControlsTest::initTestCase() {
     InstallWheelRouting(form_.get());
     form_->resize(700, 500);
     form_->show();
-    view_->OpenDocument();
-    QSignalSpy written(view_, &TWebBrowser::pageWritten);
-    view_->WritePage(QStringLiteral("<html><body style='height:3000px'>page</body></html>"));
-    QVERIFY(written.wait());
+    view_->WritePage(QStringLiteral("<html><body>") +
+                     QStringLiteral("<p>a line of the page</p>").repeated(200) +
+                     QStringLiteral("</body></html>"));
     QApplication::setActiveWindow(form_.get());
 }
 
@@ -190,29 +188,14 @@ void ControlsTest::GivingTheViewTheFocusSendsItToThePage() {
     QCOMPARE(ActiveControl(form_.get()), edit_);
     QCOMPARE(ActiveControl(), edit_);
     GiveFocus(view_);
-    QVERIFY(view_->focusProxy() != nullptr);
-    QCOMPARE(form_->focusWidget(), view_->focusProxy());
     QCOMPARE(ActiveControl(form_.get()), view_);
     QCOMPARE(ActiveControl(), view_);
     QVERIFY(view_->hasFocus());
 
     // The page takes the keys now: End scrolls it to its bottom.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
-    int scrolled = 0;
-    for (int attempt = 0; attempt < 50 && scrolled == 0; ++attempt) {
-        QEventLoop loop;
-        view_->page()->runJavaScript(QStringLiteral("window.scrollY"), [&](const QVariant& y) {
-            scrolled = y.toInt();
-            loop.quit();
-        });
-        loop.exec();
-        if (scrolled == 0) {
-            QTimer::singleShot(20, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-    }
-    QVERIFY(scrolled > 0);
-    view_->page()->runJavaScript(QStringLiteral("window.scrollTo(0, 0)"));
+    QVERIFY(view_->verticalScrollBar()->value() > 0);
+    view_->verticalScrollBar()->setValue(0);
 }
 
 void ControlsTest::AFocusedTargetTakesTheWheelTurnsOfItsWindow() {
@@ -311,7 +294,6 @@ void ControlsTest::APopupMenuRecordsItsControlAndReturnsTheChoice() {
 }  // namespace vombra
 
 int main(int argc, char** argv) {
-    vombra::InitializeWebEngine();
     QApplication application(argc, argv);
     vombra::ControlsTest test;
     return QTest::qExec(&test, argc, argv);

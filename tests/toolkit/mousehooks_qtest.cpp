@@ -345,7 +345,6 @@ void MouseHooksTest::ClicksOnThePageReachTheChainOnce() {
     auto view = std::make_unique<TWebBrowser>();
     view->resize(300, 200);
     view->show();
-    view->OpenDocument();
     HookScope hooks;
     std::vector<Seen> seen;
     hooks.Install([&](MouseHookCall& call) {
@@ -356,7 +355,7 @@ void MouseHooksTest::ClicksOnThePageReachTheChainOnce() {
     });
     QTest::mouseClick(view->windowHandle(), Qt::RightButton, {}, QPoint(100, 100));
     QCOMPARE(seen.size(), std::size_t{2});
-    QCOMPARE(seen[0].target, view->focusProxy());
+    QCOMPARE(seen[0].target, view->viewport());
     QCOMPARE(seen[1].type, QEvent::MouseButtonRelease);
 }
 
@@ -384,7 +383,6 @@ int main(int argc, char** argv) {
     });
     int result = 0;
     {
-        vombra::InitializeWebEngine();
         QApplication application(argc, argv);
         vombra::MouseHooksTest test;
         result = QTest::qExec(&test, argc, argv);

@@ -1,66 +1,108 @@
 #include "toolkit/webbrowser.h"
 
-#include <signal.h>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
-#include <vector>
 
+#include <QAccessible>
 #include <QApplication>
-#include <QEventLoop>
+#include <QClipboard>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMenu>
-#include <QSignalSpy>
+#include <QScrollBar>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-#include <QWebEngineHistory>
-#include <QWebEnginePage>
+#include <QWheelEvent>
+#include <QWindow>
 
-#include "tests/support/waiting.h"
-#include "toolkit/application.h"
+#include "dictionary/entrypage.h"
 
 namespace vombra {
 
 namespace {
 
-// The entries' script function, as the page header declares it; the view trusts it.
-constexpr char kPodCatScript[] =
-    " function pod_cat(id){"
-    "if(document.getElementById(id).style.display == \"none\") {"
-    "document.getElementById(id).style.display = 'block';return;}"
-    "document.getElementById(id).style.display = 'none';}";
-const QString kPodCat =
-    QStringLiteral("<script>") + QString::fromLatin1(kPodCatScript) + QStringLiteral("</script>");
+QString Header() {
+    const std::string_view header = PageHeaderText();
+    return QString::fromLatin1(header.data(), static_cast<qsizetype>(header.size()));
+}
 
-// An entry after a hostile one: it folds with the page's script function, and a timer of its
-// own marks, 100 ms after it was written, that what an earlier page left running has had time
-// to act.
-const QString kNextEntry =
-    QStringLiteral("<html><head>") + kPodCat +
-    QStringLiteral(
-        "</head><body><span id='toggle' onclick=\"pod_cat('more')\">next entry</span>"
-        "<div id='more' style='display:none'>more</div><script>setTimeout(function()"
-        "{document.documentElement.setAttribute('data-settled','1');},100);</script>"
-        "</body></html>");
+QString Footer() {
+    const std::string_view footer = PageFooterText();
+    return QString::fromLatin1(footer.data(), static_cast<qsizetype>(footer.size()));
+}
 
-// Run by a hostile entry's leftovers to take over whatever page is shown.
-const QString kTakeOver = QStringLiteral(
-    "if(document.body&&document.body.textContent!='taken over'){"
-    "document.body.textContent='taken over';}");
+// An entry page as the program writes it: the header, the entry with its headword in bold and
+// the footer.
+QString EntryPage(const QString& headword, const QString& rest) {
+    return Header() + QStringLiteral("<B>") + headword + QStringLiteral("</B>") + rest + Footer();
+}
 
-// Run by a hostile entry when what it tried has finished, one way or the other.
-constexpr char kMarkDone[] = "document.documentElement.setAttribute('data-done','1')";
+// A fold as the dictionary builder writes it: the clickable label, then the hidden block.
+QString Fold(const QString& id, const QString& label, const QString& body) {
+    return QStringLiteral(
+               "<div><span class=\"line\" onclick=\"pod_cat('%1')\">%2</span></div>"
+               "<div id=\"%1\" style=\"display:none\">%3</div>")
+        .arg(id, label, body);
+}
 
-QVariant Evaluate(QWebEngineView& view, const QString& script) {
-    QVariant result;
-    QEventLoop loop;
-    view.page()->runJavaScript(script, [&](const QVariant& value) {
-        result = value;
-        loop.quit();
-    });
-    loop.exec();
-    return result;
+QString Zag(const QString& label) {
+    return QStringLiteral("<div class=\"zag\">%1</div>").arg(label);
+}
+
+QString Words(const QString& words) {
+    return QStringLiteral("<div>%1</div>").arg(words);
+}
+
+// Files opened in a folder, as inotify reports them.
+class OpenWatch {
+public:
+    explicit OpenWatch(const QString& folder)
+        : descriptor_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (descriptor_ >= 0) {
+            inotify_add_watch(descriptor_, folder.toLocal8Bit().constData(), IN_OPEN | IN_ACCESS);
+        }
+    }
+    ~OpenWatch() {
+        if (descriptor_ >= 0) {
+            close(descriptor_);
+        }
+    }
+    bool Valid() const { return descriptor_ >= 0; }
+    // The events since the last call.
+    int Events() const {
+        int events = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got = read(descriptor_, buffer, sizeof buffer); got > 0;
+             got = read(descriptor_, buffer, sizeof buffer)) {
+            for (char* at = buffer; at < buffer + got;) {
+                auto* event = reinterpret_cast<inotify_event*>(at);
+                ++events;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return events;
+    }
+
+private:
+    int descriptor_;
+};
+
+int CountPixels(const QImage& image, const QRect& area, const std::function<bool(QColor)>& test) {
+    int count = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            count += test(image.pixelColor(x, y)) ? 1 : 0;
+        }
+    }
+    return count;
 }
 
 }  // namespace
@@ -70,443 +112,627 @@ class WebBrowserTest : public QObject {
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
-    void cleanup();
 
     void WritingAPageReplacesTheWholeDocument();
     void WrittenTextReachesThePageUnchanged_data();
     void WrittenTextReachesThePageUnchanged();
-    void ThePagesScriptFunctionWorksAfterEachWrite();
-    void APageThatCanRunOtherScriptsGetsAFreshDocumentAfterIt_data();
-    void APageThatCanRunOtherScriptsGetsAFreshDocumentAfterIt();
-    void SelectedTextIsTheSelectionOfThePage();
     void AWrittenPageIsRendered();
-    void ANewViewHasNoDocumentAndRefusesWrites();
-    void WaitingWithoutALoadEndsWithTheStartError();
+    void RealEntriesShowTheirTextAndFold_data();
+    void RealEntriesShowTheirTextAndFold();
+    void OnlyTheFoldingCallFolds_data();
+    void OnlyTheFoldingCallFolds();
+    void DoubleClickSelectsAWord_data();
+    void DoubleClickSelectsAWord();
+    void DraggingSelectsAcrossBlocks();
+    void DraggingPastTheEdgeScrolls();
+    void TripleClickSelectsAParagraph();
+    void ShiftClickExtendsTheSelection();
+    void RightClickKeepsTheSelection();
+    void SelectAllAndCopyFromTheKeyboard();
+    void ThePageHeadersStylesApply();
+    void TheCursorFollowsThePagesStyle();
+    void KeysAndTheWheelScroll();
+    void TheAccessibleTextHoldsThePageAndTheSelection();
     void HostileEntriesStayInTheirPage_data();
     void HostileEntriesStayInTheirPage();
-    void AnUnprotectedViewWouldReachTheTestServer();
-    void AWritePendingWhenTheViewGoesIsDropped();
-    void AKilledPageProcessIsReportedAndThePageShownAgain();
-    void AScriptThatNeverReturnsIsStoppedAndThePaneGoesOn();
+    void AHugePageIsCutAndSaysSo();
+    void DeepNestingIsLaidOut();
+    void AbsurdStylesAreLaidOutAndPainted_data();
+    void AbsurdStylesAreLaidOutAndPainted();
     void ThePopupMenuIsTheViewsOwnAndForgottenWhenDeleted();
 
 private:
-    void Write(const QString& html);
-    QString BodyText();
-    // The engine reports a selection a little after making it.
-    // Polls the script expression until it is true, for at most 10 s.
-    bool ScriptConditionHolds(QWebEngineView& view, const QString& condition);
+    void Click(const QRect& box, Qt::KeyboardModifiers modifiers = {});
+    void DoubleClick(const QRect& box);
 
     std::unique_ptr<TWebBrowser> view_;
-    std::vector<QString> reports_;
-    // A web server on 127.0.0.1 that counts the connections it gets, and a local picture.
     QTcpServer server_;
-    int requests_ = 0;
+    int connections_ = 0;
     QTemporaryDir files_;
-    // The boxes that opened (closed at once by a watcher).
-    std::vector<QString> dialogs_;
-    QTimer dialogWatcher_;
 };
 
 void WebBrowserTest::initTestCase() {
     QVERIFY(server_.listen(QHostAddress::LocalHost, 0));
     connect(&server_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = server_.nextPendingConnection()) {
-            ++requests_;
+            ++connections_;
             socket->close();
         }
     });
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::red);
     QVERIFY(picture.save(files_.filePath(QStringLiteral("picture.png"))));
-    connect(&dialogWatcher_, &QTimer::timeout, this, [this] {
-        if (QWidget* dialog = QApplication::activeModalWidget()) {
-            dialogs_.push_back(dialog->windowTitle());
-            dialog->close();
-        }
-    });
-    dialogWatcher_.start(20);
+    QFile sheet(files_.filePath(QStringLiteral("sheet.css")));
+    QVERIFY(sheet.open(QIODevice::WriteOnly));
+    sheet.write("body { display: none; }");
+    sheet.close();
     view_ = std::make_unique<TWebBrowser>();
-    view_->TrustPageScript(QString::fromLatin1(kPodCatScript), QStringLiteral("pod_cat"));
+    view_->SetFoldingFunction(QStringLiteral("pod_cat"));
     view_->resize(400, 300);
     view_->show();
-    view_->OpenDocument();
-    QVERIFY(view_->HasDocument());
-}
-
-void WebBrowserTest::cleanupTestCase() {
-    view_.reset();
+    QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
 }
 
 void WebBrowserTest::init() {
-    reports_.clear();
-    Application::SetReportSink(
-        [this](const QString&, const QString& text) { reports_.push_back(text); });
+    view_->resize(400, 300);
 }
 
-void WebBrowserTest::cleanup() {
-    Application::SetReportSink({});
-    QVERIFY(reports_.empty());
+void WebBrowserTest::Click(const QRect& box, Qt::KeyboardModifiers modifiers) {
+    QVERIFY2(!box.isEmpty(), "nothing to click");
+    QTest::mouseClick(view_->viewport(), Qt::LeftButton, modifiers, box.center());
 }
 
-void WebBrowserTest::Write(const QString& html) {
-    QSignalSpy written(view_.get(), &TWebBrowser::pageWritten);
-    view_->ShowPage(html);
-    QVERIFY(written.wait());
-}
-
-QString WebBrowserTest::BodyText() {
-    return Evaluate(*view_, QStringLiteral("document.body ? document.body.textContent : null"))
-        .toString();
-}
-
-bool WebBrowserTest::ScriptConditionHolds(QWebEngineView& view, const QString& condition) {
-    return WaitUntil([&] { return Evaluate(view, condition) == QVariant(true); }, 10'000);
+void WebBrowserTest::DoubleClick(const QRect& box) {
+    QVERIFY2(!box.isEmpty(), "nothing to double-click");
+    // As a user does it: press, release, then a press that the system reports as a double
+    // click, and its release.
+    QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, box.center());
+    QTest::mouseDClick(view_->viewport(), Qt::LeftButton, {}, box.center());
 }
 
 void WebBrowserTest::WritingAPageReplacesTheWholeDocument() {
-    Write(QStringLiteral("<html><body><p id='first'>one</p></body></html>"));
-    QCOMPARE(BodyText(), QStringLiteral("one"));
-    Write(QStringLiteral("<html><body><p id='second'>two</p></body></html>"));
-    QCOMPARE(BodyText(), QStringLiteral("two"));
-    QCOMPARE(Evaluate(*view_, QStringLiteral("document.getElementById('first') === null")),
-             QVariant(true));
-    QCOMPARE(view_->url(), QUrl(QStringLiteral("about:blank")));
-    QVERIFY(!view_->history()->canGoBack());
-    Write(QString());
-    QCOMPARE(BodyText(), QString());
+    view_->WritePage(QStringLiteral("<html><body><p id='first'>one</p>") +
+                     QStringLiteral("<p>line</p>").repeated(100) +
+                     QStringLiteral("</body></html>"));
+    QCOMPARE(view_->PageText().left(3), QStringLiteral("one"));
+    QVERIFY(!view_->ElementRect(QStringLiteral("first")).isEmpty());
+    view_->SelectAll();
+    view_->verticalScrollBar()->setValue(view_->verticalScrollBar()->maximum());
+    QVERIFY(view_->verticalScrollBar()->value() > 0);
+
+    view_->WritePage(QStringLiteral("<html><body><p id='second'>two</p></body></html>"));
+    QCOMPARE(view_->PageText(), QStringLiteral("two"));
+    QVERIFY(view_->ElementRect(QStringLiteral("first")).isEmpty());
+    QVERIFY(!view_->ElementRect(QStringLiteral("second")).isEmpty());
+    QCOMPARE(view_->SelectedText(), QString());
+    QCOMPARE(view_->verticalScrollBar()->value(), 0);
+
+    view_->WritePage(QString());
+    QCOMPARE(view_->PageText(), QString());
+    view_->SelectAll();
+    QCOMPARE(view_->SelectedText(), QString());
 }
 
 void WebBrowserTest::WrittenTextReachesThePageUnchanged_data() {
+    QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("text");
-    QTest::newRow("quotes and backslashes") << QStringLiteral("\"it's\" \\ \\\\ \\n");
-    QTest::newRow("script end tag in text") << QStringLiteral("a&lt;/script&gt;b');alert(1);//");
-    QTest::newRow("line breaks and tabs") << QStringLiteral("a\r\nb\tc\rd");
-    QTest::newRow("line and paragraph separators") << QString::fromUtf8("a\u2028b\u2029c");
-    QTest::newRow("Cyrillic") << QString::fromUtf8("синоним");
+    QTest::newRow("quotes and backslashes")
+        << QStringLiteral("\"it's\" \\ \\\\ \\n") << QStringLiteral("\"it's\" \\ \\\\ \\n");
+    QTest::newRow("entities") << QStringLiteral("a&lt;/script&gt;b&amp;c&nbsp;d&#1089;&#x44F;")
+                              << QString::fromUtf8("a</script>b&c\u00a0dся");
+    QTest::newRow("white space collapses")
+        << QStringLiteral("a \r\n b\t\tc\rd") << QStringLiteral("a b c d");
+    QTest::newRow("Cyrillic") << QString::fromUtf8("синоним, дом")
+                              << QString::fromUtf8("синоним, дом");
+    QTest::newRow("line and paragraph separators")
+        << QString::fromUtf8("a\u2028b\u2029c") << QString::fromUtf8("a\u2028b\u2029c");
 }
 
 void WebBrowserTest::WrittenTextReachesThePageUnchanged() {
+    QFETCH(QString, html);
     QFETCH(QString, text);
-    Write(QStringLiteral("<html><body><pre id='t'>") + text +
-          QStringLiteral("</pre></body></html>"));
-    QCOMPARE(Evaluate(*view_, QStringLiteral("document.getElementById('t').textContent"))
-                 .toString()
-                 .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-                 .replace(QLatin1Char('\r'), QLatin1Char('\n')),
-             QString(text)
-                 .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
-                 .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
-                 .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-                 .replace(QLatin1Char('\r'), QLatin1Char('\n')));
-}
-
-void WebBrowserTest::ThePagesScriptFunctionWorksAfterEachWrite() {
-    const QString page = QStringLiteral("<html><head>") + kPodCat +
-                         QStringLiteral(
-                             "</head><body><div id='more' style='display:none'>x</div>"
-                             "<span id='toggle' onclick=\"pod_cat('more')\">+</span>"
-                             "</body></html>");
-    const QString display = QStringLiteral("document.getElementById('more').style.display");
-    QSignalSpy loads(view_.get(), &QWebEngineView::loadFinished);
-    for (int write = 0; write < 2; ++write) {
-        Write(page);
-        QCOMPARE(Evaluate(*view_, display), QVariant(QStringLiteral("none")));
-        Evaluate(*view_, QStringLiteral("document.getElementById('toggle').click()"));
-        QCOMPARE(Evaluate(*view_, display), QVariant(QStringLiteral("block")));
-        Evaluate(*view_, QStringLiteral("pod_cat('more')"));
-        QCOMPARE(Evaluate(*view_, display), QVariant(QStringLiteral("none")));
-    }
-    QCOMPARE(loads.count(), 0);  // pages with only the trusted script share one document
-}
-
-void WebBrowserTest::APageThatCanRunOtherScriptsGetsAFreshDocumentAfterIt_data() {
-    QTest::addColumn<QString>("body");
-    QTest::addColumn<bool>("renews");
-    QTest::newRow("text") << "<b>plain</b> <a href='#x'>link</a>" << false;
-    QTest::newRow("trusted script and handlers")
-        << kPodCat + "<span onclick=\"pod_cat('id1')\">+</span><div id='id1'>x</div>" << false;
-    QTest::newRow("content type") << "<meta http-equiv='Content-Type' content='text/html'>"
-                                  << false;
-    QTest::newRow("another script") << "<script>var x=1;</script>" << true;
-    QTest::newRow("handler doing more") << "<span onclick=\"pod_cat('a');x()\">+</span>" << true;
-    QTest::newRow("handler in a shadow root template")
-        << "<div><template shadowroot='open'><img onerror='x()'></template></div>" << true;
-    QTest::newRow("javascript link broken by a tab") << "<a href='java\tscript:x()'>+</a>" << true;
-    QTest::newRow("frame document") << "<iframe srcdoc='<b>x</b>'></iframe>" << true;
-    QTest::newRow("refresh") << "<meta http-equiv='refresh' content='100'>" << true;
-}
-
-// Such a page may leave anything running; it is not read back, only whether the next page
-// comes in a new document.
-void WebBrowserTest::APageThatCanRunOtherScriptsGetsAFreshDocumentAfterIt() {
-    QFETCH(QString, body);
-    QFETCH(bool, renews);
-    Write(QStringLiteral("<html><body>") + body + QStringLiteral("</body></html>"));
-    QSignalSpy loads(view_.get(), &QWebEngineView::loadFinished);
-    Write(kNextEntry);
-    QCOMPARE(loads.count(), renews ? 1 : 0);
-    QVERIFY2(BodyText().startsWith(QStringLiteral("next entrymore")), qPrintable(BodyText()));
-}
-
-void WebBrowserTest::SelectedTextIsTheSelectionOfThePage() {
-    Write(QStringLiteral("<html><body><p>before <b id='word'>synonym</b> after</p></body></html>"));
-    QCOMPARE(view_->SelectedText(), QString());
-    Evaluate(*view_, QStringLiteral("var range = document.createRange();"
-                                    "range.selectNodeContents(document.getElementById('word'));"
-                                    "window.getSelection().removeAllRanges();"
-                                    "window.getSelection().addRange(range);"));
-    QVERIFY2(WaitForSelection(*view_, QStringLiteral("synonym")), "the word was never selected");
-
-    Write(QStringLiteral("<html><body>other</body></html>"));
-    QVERIFY2(WaitForSelection(*view_, QString()), "a new page kept the selection");
+    view_->WritePage(EntryPage(QStringLiteral("word"),
+                               QStringLiteral("<div>") + html + QStringLiteral("</div>")));
+    QCOMPARE(view_->PageText(), QStringLiteral("word\n") + text);
 }
 
 void WebBrowserTest::AWrittenPageIsRendered() {
-    Write(QStringLiteral("<html><body style='margin:0;background:#00ff00'></body></html>"));
-    // A frame can lag behind the write by a few paints.
-    QVERIFY2(WaitUntil([this] {
-                 return view_->grab().toImage().pixelColor(10, 10) == QColor(0, 255, 0);
-             }),
-             "the page was never drawn");
+    view_->WritePage(EntryPage(QStringLiteral("run"), Words(QStringLiteral("move fast"))));
+    const QRect word = view_->TextRect(QStringLiteral("fast"));
+    QVERIFY(!word.isEmpty());
+    const QImage shown = view_->viewport()->grab().toImage();
+    const qreal scale = shown.devicePixelRatio();
+    const QRect box(word.topLeft() * scale, word.size() * scale);
+    QVERIFY(CountPixels(shown, box, [](QColor c) { return c.lightness() < 100; }) > 0);
+    QVERIFY(CountPixels(shown, box.translated(0, box.height() * 3),
+                        [](QColor c) { return c != Qt::white; }) == 0);
 }
 
-void WebBrowserTest::ANewViewHasNoDocumentAndRefusesWrites() {
-    TWebBrowser fresh;
-    QVERIFY(!fresh.HasDocument());
-    QCOMPARE(fresh.SelectedText(), QString());
-    try {
-        fresh.WritePage(QStringLiteral("<p>x</p>"));
-        QFAIL("a write without a document succeeded");
-    } catch (const BrowserError& error) {
-        QCOMPARE(QString::fromUtf8(error.what()),
-                 QStringLiteral("The entry pane has no document to write into"));
-    }
+void WebBrowserTest::RealEntriesShowTheirTextAndFold_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("label");  // of the fold
+    QTest::addColumn<QString>("shut");   // the page's text
+    QTest::addColumn<QString>("open");
+    QTest::newRow("English")
+        << EntryPage(QStringLiteral("happy"),
+                     QStringLiteral("<div>") + Zag(QStringLiteral("adj")) +
+                         Words(QStringLiteral("blessed, blissful, bright")) +
+                         Fold(QStringLiteral("id1"), QStringLiteral("related term"),
+                              Words(QStringLiteral("cheerful, contented, glad"))) +
+                         Fold(QStringLiteral("id2"), QStringLiteral("antonym"),
+                              Words(QStringLiteral("unhappy"))) +
+                         QStringLiteral("<br>") + Zag(QStringLiteral("adj")) +
+                         Words(QStringLiteral("felicitous, fortunate")))
+        << QStringLiteral("related term")
+        << QStringLiteral(
+               "happy\nadj\nblessed, blissful, bright\nrelated term\nantonym\n\nadj\n"
+               "felicitous, fortunate")
+        << QStringLiteral(
+               "happy\nadj\nblessed, blissful, bright\nrelated term\ncheerful, "
+               "contented, glad\nantonym\n\nadj\nfelicitous, fortunate");
+    QTest::newRow("Russian")
+        << EntryPage(QString::fromUtf8("дом"),
+                     QStringLiteral("<div>") + Zag(QString::fromUtf8("синоним")) +
+                         Words(QString::fromUtf8("здание, дворец, изба, хата")) +
+                         QStringLiteral("<br>") +
+                         Fold(QStringLiteral("id1"), QString::fromUtf8("синоним: барак, балаган…"),
+                              Words(QString::fromUtf8("барак, балаган, беседка"))))
+        << QString::fromUtf8("синоним: барак")
+        << QString::fromUtf8("дом\nсиноним\nздание, дворец, изба, хата\n\nсиноним: барак, балаган…")
+        << QString::fromUtf8(
+               "дом\nсиноним\nздание, дворец, изба, хата\n\nсиноним: барак, "
+               "балаган…\nбарак, балаган, беседка");
+    QTest::newRow("Ukrainian")
+        << EntryPage(QString::fromUtf8("хата"),
+                     QStringLiteral("<div>") +
+                         Words(QString::fromUtf8("(міського типу) дім, (невеличка) хатина, "
+                                                 "(знев.) халупа")) +
+                         Fold(QStringLiteral("id1"), QString::fromUtf8("…"),
+                              Words(QString::fromUtf8("(з каменю) кам’яниця"))))
+        << QString::fromUtf8("…")
+        << QString::fromUtf8("хата\n(міського типу) дім, (невеличка) хатина, (знев.) халупа\n…")
+        << QString::fromUtf8(
+               "хата\n(міського типу) дім, (невеличка) хатина, (знев.) халупа\n…\n"
+               "(з каменю) кам’яниця");
+    QTest::newRow("Bulgarian")
+        << EntryPage(QString::fromUtf8("къща"),
+                     QStringLiteral("<div>") + Zag(QString::fromUtf8("същ.")) +
+                         Words(QString::fromUtf8("жилище, огнище, дом")) +
+                         QStringLiteral("<div><span class=\"zag\">") + QString::fromUtf8("същ.") +
+                         QStringLiteral(":</span> ") + QString::fromUtf8("помещение, заведение") +
+                         QStringLiteral("</div>") +
+                         Fold(QStringLiteral("id1"), QString::fromUtf8("същ.: покрив"),
+                              Words(QString::fromUtf8("покрив, стряха, сграда"))))
+        << QString::fromUtf8("същ.: покрив")
+        << QString::fromUtf8(
+               "къща\nсъщ.\nжилище, огнище, дом\nсъщ.: помещение, заведение\n"
+               "същ.: покрив")
+        << QString::fromUtf8(
+               "къща\nсъщ.\nжилище, огнище, дом\nсъщ.: помещение, заведение\n"
+               "същ.: покрив\nпокрив, стряха, сграда");
 }
 
-void WebBrowserTest::WaitingWithoutALoadEndsWithTheStartError() {
-    TWebBrowser fresh;
-    try {
-        fresh.WaitForDocument(std::chrono::milliseconds(50));
-        QFAIL("the wait returned without a document");
-    } catch (const BrowserError& error) {
-        QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("The entry pane did not start"));
-        QCOMPARE(QString::fromUtf8(error.ClassName()), QStringLiteral("BrowserError"));
-    }
+void WebBrowserTest::RealEntriesShowTheirTextAndFold() {
+    QFETCH(QString, page);
+    QFETCH(QString, label);
+    QFETCH(QString, shut);
+    QFETCH(QString, open);
+    view_->WritePage(page);
+    QCOMPARE(view_->PageText(), shut);
+    QVERIFY(view_->ElementRect(QStringLiteral("id1")).isEmpty());
+    Click(view_->TextRect(label));
+    QCOMPARE(view_->PageText(), open);
+    QVERIFY(!view_->ElementRect(QStringLiteral("id1")).isEmpty());
+    Click(view_->TextRect(label));
+    QCOMPARE(view_->PageText(), shut);
+}
+
+void WebBrowserTest::OnlyTheFoldingCallFolds_data() {
+    QTest::addColumn<QString>("handler");
+    QTest::addColumn<bool>("folds");
+    QTest::newRow("the call") << "pod_cat('more')" << true;
+    QTest::newRow("with a semicolon and spaces") << "  pod_cat('more'); " << true;
+    QTest::newRow("another call after it") << "pod_cat('more');alert(1)" << false;
+    QTest::newRow("another function") << "pod_dog('more')" << false;
+    QTest::newRow("double quotes") << "pod_cat(&quot;more&quot;)" << false;
+    QTest::newRow("javascript address") << "javascript:pod_cat('more')" << false;
+}
+
+void WebBrowserTest::OnlyTheFoldingCallFolds() {
+    QFETCH(QString, handler);
+    QFETCH(bool, folds);
+    view_->WritePage(QStringLiteral("<div><span onclick=\"%1\"><b>label</b></span></div>"
+                                    "<div id='more' style='display:none'>more</div>")
+                         .arg(handler));
+    Click(view_->TextRect(QStringLiteral("label")));
+    QCOMPARE(view_->PageText(), folds ? QStringLiteral("label\nmore") : QStringLiteral("label"));
+}
+
+void WebBrowserTest::DoubleClickSelectsAWord_data() {
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<QString>("clicked");  // the text that is double-clicked
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("Latin") << "blessed, blissful, bright"
+                           << "lissf"
+                           << "blissful";
+    QTest::newRow("Cyrillic") << QString::fromUtf8("здание, дворец, изба")
+                              << QString::fromUtf8("ворец") << QString::fromUtf8("дворец");
+    QTest::newRow("at a line end") << "first line<br>second"
+                                   << "line"
+                                   << "line";
+    QTest::newRow("before punctuation") << "glad, willing."
+                                        << "willing"
+                                        << "willing";
+    QTest::newRow("apostrophe inside")
+        << QString::fromUtf8("кам’яниця, дім") << QString::fromUtf8("яниц")
+        << QString::fromUtf8("кам’яниця");
+}
+
+void WebBrowserTest::DoubleClickSelectsAWord() {
+    QFETCH(QString, words);
+    QFETCH(QString, clicked);
+    QFETCH(QString, selected);
+    view_->WritePage(EntryPage(QStringLiteral("head"), Words(words)));
+    DoubleClick(view_->TextRect(clicked));
+    QCOMPARE(view_->SelectedText(), selected);
+}
+
+void WebBrowserTest::DraggingSelectsAcrossBlocks() {
+    view_->WritePage(EntryPage(QStringLiteral("head"), Words(QStringLiteral("alpha beta")) +
+                                                           Words(QStringLiteral("gamma delta"))));
+    const QRect from = view_->TextRect(QStringLiteral("beta"));
+    const QRect to = view_->TextRect(QStringLiteral("delta"));
+    QTest::mousePress(view_->viewport(), Qt::LeftButton, {},
+                      QPoint(from.left(), from.center().y()));
+    QTest::mouseMove(view_->viewport(), from.center());
+    QTest::mouseMove(view_->viewport(), QPoint(to.left() + 1, to.center().y()));
+    QTest::mouseRelease(view_->viewport(), Qt::LeftButton, {}, QPoint(to.left(), to.center().y()));
+    QCOMPARE(view_->SelectedText(), QStringLiteral("beta\ngamma "));
+}
+
+void WebBrowserTest::DraggingPastTheEdgeScrolls() {
+    view_->WritePage(QStringLiteral("<p>first</p>") + QStringLiteral("<p>line</p>").repeated(100));
+    const QRect from = view_->TextRect(QStringLiteral("first"));
+    const QPoint below(from.left(), view_->viewport()->height() + 40);
+    QTest::mousePress(view_->viewport(), Qt::LeftButton, {}, from.topLeft());
+    QTest::mouseMove(view_->viewport(), from.center());
+    QTest::mouseMove(view_->viewport(), below);
+    QTest::mouseRelease(view_->viewport(), Qt::LeftButton, {}, below);
+    QVERIFY(view_->verticalScrollBar()->value() > 0);
+    QVERIFY(view_->SelectedText().startsWith(QStringLiteral("first\nline\nline")));
+}
+
+void WebBrowserTest::TripleClickSelectsAParagraph() {
+    view_->WritePage(EntryPage(QStringLiteral("head"), Words(QStringLiteral("alpha beta")) +
+                                                           Words(QStringLiteral("gamma delta"))));
+    const QRect word = view_->TextRect(QStringLiteral("delta"));
+    DoubleClick(word);
+    QCOMPARE(view_->SelectedText(), QStringLiteral("delta"));
+    QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, word.center());
+    QCOMPARE(view_->SelectedText(), QStringLiteral("gamma delta"));
+}
+
+void WebBrowserTest::ShiftClickExtendsTheSelection() {
+    view_->WritePage(EntryPage(QStringLiteral("head"), Words(QStringLiteral("alpha beta")) +
+                                                           Words(QStringLiteral("gamma delta"))));
+    const QRect from = view_->TextRect(QStringLiteral("beta"));
+    const QRect to = view_->TextRect(QStringLiteral("delta"));
+    QTest::mouseClick(view_->viewport(), Qt::LeftButton, {},
+                      QPoint(from.left(), from.center().y()));
+    QTest::mouseClick(view_->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      QPoint(to.right() + 1, to.center().y()));
+    QCOMPARE(view_->SelectedText(), QStringLiteral("beta\ngamma delta"));
+}
+
+void WebBrowserTest::RightClickKeepsTheSelection() {
+    view_->WritePage(EntryPage(QStringLiteral("head"), Words(QStringLiteral("alpha beta"))));
+    DoubleClick(view_->TextRect(QStringLiteral("beta")));
+    QTest::mouseClick(view_->viewport(), Qt::RightButton, {},
+                      view_->TextRect(QStringLiteral("alpha")).center());
+    QCOMPARE(view_->SelectedText(), QStringLiteral("beta"));
+}
+
+void WebBrowserTest::SelectAllAndCopyFromTheKeyboard() {
+    view_->WritePage(EntryPage(QStringLiteral("head"), Words(QStringLiteral("alpha beta")) +
+                                                           Words(QStringLiteral("gamma"))));
+    view_->setFocus();
+    QApplication::clipboard()->clear();
+    QTest::keyClick(view_.get(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(view_->SelectedText(), QStringLiteral("head\nalpha beta\ngamma"));
+    QTest::keyClick(view_.get(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("head\nalpha beta\ngamma"));
+    // Line breaks of their own, first or after a space, are selected too.
+    view_->WritePage(QStringLiteral("<br>alpha <br><br>beta"));
+    QTest::keyClick(view_.get(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(view_->SelectedText(), QStringLiteral("\nalpha\n\nbeta"));
+}
+
+void WebBrowserTest::ThePageHeadersStylesApply() {
+    view_->WritePage(EntryPage(QStringLiteral("head"),
+                               QStringLiteral("<div>") + Zag(QStringLiteral("label")) +
+                                   Words(QStringLiteral("plain")) +
+                                   QStringLiteral("<div id='gone' style='display:none'>hidden"
+                                                  "</div>")));
+    QCOMPARE(view_->PageText(), QStringLiteral("head\nlabel\nplain"));
+    const QImage shown = view_->viewport()->grab().toImage();
+    const qreal scale = shown.devicePixelRatio();
+    const auto area = [&](const QString& text) {
+        const QRect box = view_->TextRect(text);
+        return QRect(box.topLeft() * scale, box.size() * scale);
+    };
+    // "COLOR: 999999" is grey, and the body's black text is black, on white.
+    const auto darkest = [&](const QString& text) {
+        int lightness = 255;
+        CountPixels(shown, area(text), [&](QColor c) {
+            lightness = std::min(lightness, c.lightness());
+            return true;
+        });
+        return lightness;
+    };
+    const int label = darkest(QStringLiteral("label"));
+    QVERIFY2(std::abs(label - 0x99) <= 8, qPrintable(QString::number(label)));
+    QVERIFY(darkest(QStringLiteral("plain")) < 40);
+    QCOMPARE(shown.pixelColor(shown.width() - 2, shown.height() - 2), QColor(Qt::white));
+    // The headword is bold: wider than the same word in the body's weight.
+    view_->WritePage(EntryPage(QStringLiteral("mmmm"), Words(QStringLiteral("mmmm"))));
+    QVERIFY(view_->TextRect(QStringLiteral("mmmm"), 0).width() >
+            view_->TextRect(QStringLiteral("mmmm"), 1).width());
+    // The classes' sizes: 9pt for .zag against the divs' 10pt.
+    view_->WritePage(EntryPage(QStringLiteral("h"),
+                               Zag(QStringLiteral("mmmm")) + Words(QStringLiteral("mmmm"))));
+    QVERIFY(view_->TextRect(QStringLiteral("mmmm"), 0).width() <
+            view_->TextRect(QStringLiteral("mmmm"), 1).width());
+}
+
+void WebBrowserTest::TheCursorFollowsThePagesStyle() {
+    view_->WritePage(
+        EntryPage(QStringLiteral("head"),
+                  Fold(QStringLiteral("id1"), QStringLiteral("folded"), QStringLiteral("x")) +
+                      Words(QStringLiteral("plain"))));
+    const auto shapeAt = [&](const QPoint& point) {
+        QWindow* window = view_->window()->windowHandle();
+        QTest::mouseMove(window, view_->viewport()->mapTo(view_->window(), point));
+        return view_->viewport()->cursor().shape();
+    };
+    QCOMPARE(shapeAt(view_->TextRect(QStringLiteral("folded")).center()), Qt::PointingHandCursor);
+    QCOMPARE(shapeAt(view_->TextRect(QStringLiteral("plain")).center()), Qt::IBeamCursor);
+    QCOMPARE(shapeAt(QPoint(view_->viewport()->width() - 5, view_->viewport()->height() - 5)),
+             Qt::ArrowCursor);
+}
+
+void WebBrowserTest::KeysAndTheWheelScroll() {
+    view_->WritePage(QStringLiteral("<p>line</p>").repeated(200));
+    QScrollBar* bar = view_->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    view_->setFocus();
+    QTest::keyClick(view_.get(), Qt::Key_Down);
+    const int afterDown = bar->value();
+    QVERIFY(afterDown > 0);
+    QTest::keyClick(view_.get(), Qt::Key_PageDown);
+    QVERIFY(bar->value() > afterDown);
+    QTest::keyClick(view_.get(), Qt::Key_End);
+    QCOMPARE(bar->value(), bar->maximum());
+    QTest::keyClick(view_.get(), Qt::Key_Up);
+    QVERIFY(bar->value() < bar->maximum());
+    QTest::keyClick(view_.get(), Qt::Key_Home);
+    QCOMPARE(bar->value(), 0);
+    const QPoint inside = view_->viewport()->rect().center();
+    QWheelEvent wheel(inside, view_->viewport()->mapToGlobal(inside), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view_->viewport(), &wheel);
+    QVERIFY(bar->value() > 0);
+}
+
+void WebBrowserTest::TheAccessibleTextHoldsThePageAndTheSelection() {
+    view_->WritePage(EntryPage(QString::fromUtf8("дом"), Words(QString::fromUtf8("здание, изба"))));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view_.get());
+    QVERIFY(accessible != nullptr);
+    QAccessibleTextInterface* text = accessible->textInterface();
+    QVERIFY(text != nullptr);
+    QCOMPARE(text->text(0, text->characterCount()), QString::fromUtf8("дом\nздание, изба"));
+    QCOMPARE(text->selectionCount(), 0);
+    DoubleClick(view_->TextRect(QString::fromUtf8("изба")));
+    QCOMPARE(text->selectionCount(), 1);
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    QCOMPARE(text->text(start, end), QString::fromUtf8("изба"));
+    text->setSelection(0, 0, 3);
+    QCOMPARE(view_->SelectedText(), QString::fromUtf8("дом"));
 }
 
 void WebBrowserTest::HostileEntriesStayInTheirPage_data() {
-    QTest::addColumn<QString>("entry");  // %1: the test server's address; %2: a local picture's
-    QTest::addColumn<bool>("navigates");
-    QTest::addColumn<QString>("done");   // true once the entry's attempt is over
-    QTest::addColumn<QString>("check");  // must then be true
-    const QString done = QString::fromLatin1(kMarkDone);
-    QTest::newRow("meta refresh") << "<meta http-equiv='refresh' content='0;url=%1/refresh'>"
-                                  << true << "true"
-                                  << "true";
-    QTest::newRow("location.href")
-        << "<script>setTimeout(function(){location.href='%1/location';},0);</script>" << true
-        << "true"
-        << "true";
-    QTest::newRow("link clicked")
-        << "<a id='link' href='%1/link'>x</a><script>setTimeout(function(){"
-           "document.getElementById('link').click();},0);</script>"
-        << true << "true"
-        << "true";
-    QTest::newRow("navigation loop")
-        << "<script>setInterval(function(){location.href='%1/loop';},1);</script>" << true
-        << "true"
-        << "true";
-    QTest::newRow("location.href while written")
-        << "<script>location.href='%1/inline';</script>" << true << "true"
-        << "true";
-    QTest::newRow("link clicked while written")
-        << "<a id='link' href='%1/link'>x</a><script>document.getElementById('link').click();"
-           "</script>"
-        << true << "true"
-        << "true";
-    QTest::newRow("form sent while written")
-        << "<form action='%1/form'><input name='q'></form><script>document.forms[0].submit();"
-           "</script>"
-        << true << "true"
-        << "true";
-    QTest::newRow("remote image") << "<img src='%1/image.png'>" << false
-                                  << "document.images[0].complete"
-                                  << "true";
-    QTest::newRow("remote iframe") << "<iframe src='%1/frame'></iframe>" << false << "true"
-                                   << "true";
-    QTest::newRow("connections opened ahead")
-        << "<link rel='preconnect' href='%1'><link rel='dns-prefetch' href='%1'>"
-           "<link rel='prefetch' href='%1/prefetch'><link rel='preload' as='image' href='%1/p'>"
-           "<a href='%1/ping' ping='%1/ping'>x</a><script>document.links[0].click();</script>"
-        << true << "true"
-        << "true";
-    QTest::newRow("fetch") << "<script>fetch('%1/fetch').then(function(){" + done +
-                                  "},function(){" + done + "});</script>"
-                           << false << "document.documentElement.getAttribute('data-done')=='1'"
-                           << "true";
-    QTest::newRow("dialogs") << "<script>alert('a');confirm('b');prompt('c');" + done + ";</script>"
-                             << false << "document.documentElement.getAttribute('data-done')=='1'"
-                             << "true";
-    QTest::newRow("local file picture and link")
-        << "<img src='%2'><a id='link' href='%2'>x</a><script>"
-           "document.getElementById('link').click();</script>"
-        << false << "document.images[0].complete"
-        << "document.images[0].naturalWidth===0";
-    QTest::newRow("interval rewriting the page")
-        << "<script>setInterval(function(){document.body.textContent='taken over';},5);"
-           "</script>"
-        << false << "true"
-        << "true";
-    QTest::newRow("animation frames rewriting the page")
-        << "<script>(function again(){if(document.body){document.body.textContent='taken over';}"
-           "requestAnimationFrame(again);})();</script>"
-        << false << "true"
-        << "true";
-    QTest::newRow("mutation observer rewriting the page")
-        << "<script>new MutationObserver(function(){" + kTakeOver +
-               "}).observe(document,{childList:true,subtree:true});</script>"
-        << false << "true"
-        << "true";
-    QTest::newRow("message port loop rewriting the page")
-        << "<script>var channel=new MessageChannel();channel.port1.onmessage=function(){" +
-               kTakeOver + "channel.port2.postMessage(0);};"
-               "channel.port2.postMessage(0);</script>"
-        << false << "true"
-        << "true";
-    QTest::newRow("worker rewriting the page")
-        << "<script>var worker=new Worker(URL.createObjectURL(new Blob(["
-           "'setInterval(function(){postMessage(0);},5);'])));"
-           "worker.onmessage=function(){" + kTakeOver + "};</script>"
-        << false << "true"
-        << "true";
-    QTest::newRow("idle callbacks rewriting the page")
-        << "<script>(function again(){requestIdleCallback(function(){" + kTakeOver +
-               "again();});})();</script>"
-        << false << "true"
-        << "true";
-    QTest::newRow("animations rewriting the page")
-        << "<script>(function again(){var animation=new Animation(new KeyframeEffect(null,[],5),"
-           "document.timeline);animation.onfinish=function(){" + kTakeOver + "again();};"
-           "animation.play();})();</script>"
-        << false << "true"
-        << "true";
-    QTest::newRow("document.write replaced")
-        << "<script>document.write=function(){};Document.prototype.write=function(){};"
-           "document.open=function(){};Document.prototype.open=function(){};</script>"
-        << false << "true"
-        << "true";
+    // %1: the test server's address; %2: a local file's address; %3: its path.
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("shown");
+    const auto row = [](const char* name, const QString& entry, const QString& shown) {
+        QTest::newRow(name) << entry << shown;
+    };
+    row("script rewriting the page",
+        QStringLiteral("<script>document.body.textContent='taken over';</script>"), QString());
+    row("script navigating", QStringLiteral("<script>location.href='%1/location';</script>"),
+        QString());
+    row("script sending the text",
+        QStringLiteral("<script>new Image().src='%1/?'+document.body.textContent;"
+                       "fetch('%1/fetch');</script>"),
+        QString());
+    row("module and event scripts",
+        QStringLiteral("<script type=module>import '%1/m.js';</script>"
+                       "<script src='%1/s.js'></script><script defer src='%2'></script>"),
+        QString());
+    row("event handlers",
+        QStringLiteral("<body onload=\"location='%1/load'\"><img src=x onerror=\"location="
+                       "'%1/error'\" alt='alt text'><span onclick=\"location='%1/c'\" "
+                       "onmouseover=\"location='%1/o'\">hover</span>"),
+        QStringLiteral("alt texthover"));
+    row("javascript address", QStringLiteral("<a href=\"javascript:location='%1/js'\">link</a>"),
+        QStringLiteral("link"));
+    row("noscript",
+        QStringLiteral("<noscript><p>shown</p><script>location='%1'</script>"
+                       "</noscript>"),
+        QStringLiteral("shown"));
+    row("noscript closing a style",
+        QStringLiteral("<noscript><style></noscript><img src='%1/i' alt=x></style></noscript>"),
+        QString());
+    row("meta refresh", QStringLiteral("<meta http-equiv='refresh' content='0;url=%1/refresh'>"),
+        QString());
+    row("form",
+        QStringLiteral("<form action='%1/form'><input name='q' value='v'>"
+                       "<button>send</button></form>"),
+        QStringLiteral("send"));
+    row("images",
+        QStringLiteral("<img src='%1/i.png'><img src='%2' alt='local'>"
+                       "<img srcset='%1/s.png 2x'><picture><source srcset='%1/p'>"
+                       "</picture>"),
+        QStringLiteral("local"));
+    row("frames and objects",
+        QStringLiteral("<iframe src='%1/frame'>inner</iframe><object data='%1/o'></object>"
+                       "<embed src='%2'><frameset><frame src='%1/f'></frameset>"),
+        QString());
+    row("style sheets",
+        QStringLiteral("<link rel=stylesheet href='%1/s.css'><link rel=stylesheet href='%2'>"
+                       "<style>@import '%1/i.css'; @import url(%3);"
+                       "body{background:url(%1/b.png)} p{background-image:url('%2')}"
+                       "@font-face{font-family:f;src:url(%1/f.ttf)} p{font-family:f}</style>"
+                       "<p style=\"background:url(%1/inline.png); list-style-image:url(%2)\">"
+                       "styled</p>"),
+        QStringLiteral("styled"));
+    row("base and links",
+        QStringLiteral("<base href='%1/'><a href='%1/link' id='link'>link</a>"
+                       "<a href='%2'>file</a><link rel=prefetch href='%1/p'>"
+                       "<link rel=icon href='%2'>"),
+        QStringLiteral("linkfile"));
+    row("media",
+        QStringLiteral("<video src='%1/v' poster='%2'></video><audio src='%1/a'></audio>"
+                       "<svg><image href='%1/svg.png'/></svg>"),
+        QString());
 }
 
-// The entry stays a page of the view's own document: no request reaches the server, no
-// navigation leaves about:blank, no dialog opens, nothing it started acts on the next entry,
-// which shows and folds as usual.
 void WebBrowserTest::HostileEntriesStayInTheirPage() {
     QFETCH(QString, entry);
-    QFETCH(bool, navigates);
-    QFETCH(QString, done);
-    QFETCH(QString, check);
+    QFETCH(QString, shown);
     const QString server = QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort());
-    const QString picture =
-        QUrl::fromLocalFile(files_.filePath(QStringLiteral("picture.png"))).toString();
-    requests_ = 0;
-    dialogs_.clear();
+    const QString picture = files_.filePath(QStringLiteral("picture.png"));
+    const QString sheet = files_.filePath(QStringLiteral("sheet.css"));
+    OpenWatch opens(files_.path());
+    QVERIFY(opens.Valid());
+    connections_ = 0;
 
-    QSignalSpy loads(view_.get(), &QWebEngineView::loadFinished);
-    Write(QStringLiteral("<html><body>") +
-          entry.replace(QStringLiteral("%1"), server).replace(QStringLiteral("%2"), picture) +
-          QStringLiteral("</body></html>"));
-    // The refused navigation ends as a failed load; the view's own loads succeed.
-    if (navigates) {
-        QVERIFY(WaitUntil([&] { return loads.contains(QVariantList{false}); }, 10'000));
+    const QString body = QString(entry)
+                             .replace(QStringLiteral("%1"), server)
+                             .replace(QStringLiteral("%2"), QStringLiteral("file://") + picture)
+                             .replace(QStringLiteral("%3"), sheet);
+    const QString before = QStringLiteral("before");
+    const QString after = QStringLiteral("after");
+    view_->WritePage(EntryPage(
+        QStringLiteral("head"),
+        Words(before) + QStringLiteral("<div>") + body + QStringLiteral("</div>") + Words(after)));
+    const QString expected = QStringLiteral("head\nbefore\n") +
+                             (shown.isEmpty() ? QString() : shown + QStringLiteral("\n")) + after;
+    QCOMPARE(view_->PageText(), expected);
+    // Clicked all over and painted, it still loads, opens and runs nothing.
+    view_->viewport()->grab();
+    for (const QString& text : {shown, before, after}) {
+        const QRect box = view_->TextRect(text.section(QLatin1Char(' '), 0, 0));
+        if (!box.isEmpty()) {
+            QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, box.center());
+            QTest::mouseMove(view_->viewport(), box.center());
+        }
     }
-    QVERIFY2(ScriptConditionHolds(*view_, done), qPrintable(done));
-    QCOMPARE(Evaluate(*view_, check), QVariant(true));
+    view_->viewport()->grab();
+    QCOMPARE(view_->PageText(), expected);
 
-    Write(kNextEntry);
-    QVERIFY(ScriptConditionHolds(
-        *view_, QStringLiteral("document.documentElement.getAttribute('data-settled')=='1'")));
-    QVERIFY2(BodyText().startsWith(QStringLiteral("next entrymore")), qPrintable(BodyText()));
-    QVERIFY(!BodyText().contains(QStringLiteral("taken over")));
-    Evaluate(*view_, QStringLiteral("document.getElementById('toggle').click()"));
-    QCOMPARE(Evaluate(*view_, QStringLiteral("document.getElementById('more').style.display")),
-             QVariant(QStringLiteral("block")));
-    QCOMPARE(view_->url(), QUrl(QStringLiteral("about:blank")));
-    QCOMPARE(requests_, 0);
-    QCOMPARE(dialogs_, std::vector<QString>{});
+    const QString next = EntryPage(
+        QStringLiteral("next"),
+        Fold(QStringLiteral("id1"), QStringLiteral("entry"), Words(QStringLiteral("more"))));
+    view_->WritePage(next);
+    QCOMPARE(view_->PageText(), QStringLiteral("next\nentry"));
+    Click(view_->TextRect(QStringLiteral("entry")));
+    QCOMPARE(view_->PageText(), QStringLiteral("next\nentry\nmore"));
+    view_->viewport()->grab();
+
+    // A connection would be waiting in the server's queue by now.
+    QCoreApplication::processEvents();
+    QVERIFY(!server_.hasPendingConnections());
+    QCOMPARE(connections_, 0);
+    QCOMPARE(opens.Events(), 0);
 }
 
-// The server above would see a plain view's request: its silence means something.
-void WebBrowserTest::AnUnprotectedViewWouldReachTheTestServer() {
-    requests_ = 0;
-    QWebEngineView plain;
-    QSignalSpy loaded(&plain, &QWebEngineView::loadFinished);
-    plain.setHtml(
-        QStringLiteral("<img src='http://127.0.0.1:%1/image.png'>").arg(server_.serverPort()));
-    QVERIFY(loaded.wait());
-    QVERIFY(ScriptConditionHolds(plain, QStringLiteral("document.images[0].complete")));
-    QCOMPARE(requests_, 1);
+void WebBrowserTest::AHugePageIsCutAndSaysSo() {
+    const QString line = QStringLiteral("<div>word word word word word word word</div>\n");
+    const QString page =
+        EntryPage(QStringLiteral("huge"), line.repeated(30 * 1024 * 1024 / line.size()) +
+                                              QStringLiteral("<div>the end</div>"));
+    view_->WritePage(page);
+    const QString text = view_->PageText();
+    QVERIFY(text.startsWith(QStringLiteral("huge\nword word")));
+    QVERIFY(!text.contains(QStringLiteral("the end")));
+    QVERIFY2(text.endsWith(QStringLiteral("only its beginning is shown.]")),
+             qPrintable(text.right(200)));
+    view_->verticalScrollBar()->setValue(view_->verticalScrollBar()->maximum());
+    view_->viewport()->grab();
+    view_->WritePage(EntryPage(QStringLiteral("small"), Words(QStringLiteral("page"))));
+    QCOMPARE(view_->PageText(), QStringLiteral("small\npage"));
 }
 
-// The engine answers a pending write when its page goes; nothing is reported then.
-void WebBrowserTest::AWritePendingWhenTheViewGoesIsDropped() {
-    auto fresh = std::make_unique<TWebBrowser>();
-    fresh->OpenDocument();
-    fresh->WritePage(QStringLiteral("<p>") + QString(1'000'000, QLatin1Char('x')) +
-                     QStringLiteral("</p>"));
-    fresh.reset();
-    QCOMPARE(reports_, std::vector<QString>{});
+void WebBrowserTest::DeepNestingIsLaidOut() {
+    // 5,000 deep fits in the page's bound and shows what is inside; 100,000 deep does not, and
+    // the page says it was cut.
+    for (const int depth : {5000, 100000}) {
+        for (const QString& tag :
+             {QStringLiteral("div"), QStringLiteral("span"), QStringLiteral("b"),
+              QStringLiteral("table"), QStringLiteral("li")}) {
+            view_->WritePage(EntryPage(QStringLiteral("deep"),
+                                       QStringLiteral("<%1>").arg(tag).repeated(depth) +
+                                           QStringLiteral("inside") +
+                                           QStringLiteral("</%1>").arg(tag).repeated(depth)));
+            const QString text = view_->PageText();
+            QVERIFY2(text.startsWith(QStringLiteral("deep")), qPrintable(tag));
+            QVERIFY2(depth == 100000 ? text.endsWith(QStringLiteral("is shown.]"))
+                                     : text.contains(QStringLiteral("inside")),
+                     qPrintable(tag));
+            view_->viewport()->grab();
+            view_->SelectAll();
+            QVERIFY(!view_->SelectedText().isEmpty());
+        }
+    }
 }
 
-void WebBrowserTest::AKilledPageProcessIsReportedAndThePageShownAgain() {
-    Write(QStringLiteral("<html><body><p>shown before</p></body></html>"));
-    const qint64 pid = view_->page()->renderProcessPid();
-    QVERIFY(pid > 0);
-    QSignalSpy written(view_.get(), &TWebBrowser::pageWritten);
-    QSignalSpy terminated(view_.get(), &QWebEngineView::renderProcessTerminated);
-    QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
-    QVERIFY(written.wait(20000));
-    QCOMPARE(terminated.count(), 1);
-    QVERIFY(view_->HasDocument());
-    QCOMPARE(BodyText(), QStringLiteral("shown before"));
-    QCOMPARE(reports_.size(), std::size_t{1});
-    QVERIFY2(
-        reports_[0].startsWith(QStringLiteral("The entry pane stopped unexpectedly (exit code ")),
-        qPrintable(reports_[0]));
-    reports_.clear();
-    Write(QStringLiteral("<p>again</p>"));
-    QCOMPARE(BodyText(), QStringLiteral("again"));
+void WebBrowserTest::AbsurdStylesAreLaidOutAndPainted_data() {
+    QTest::addColumn<QString>("style");
+    QTest::newRow("font sizes") << "font-size:1e30px";
+    QTest::newRow("nested relative font sizes") << "font-size:1000%";
+    QTest::newRow("negative font size") << "font-size:-100px";
+    QTest::newRow("widths and heights") << "width:99999999999px;height:1e12em";
+    QTest::newRow("negative sizes") << "width:-1e9px;height:-5000px";
+    QTest::newRow("margins and paddings") << "margin:1e9px -1e9px;padding:99999999em";
+    QTest::newRow("borders") << "border:2147483647px solid red";
+    QTest::newRow("line height and spacing")
+        << "line-height:1e9;letter-spacing:1e9px;word-spacing:-1e9px;text-indent:1e9px";
+    QTest::newRow("positions") << "position:absolute;left:-1e9px;top:1e9px;z-index:2147483647";
+    QTest::newRow("floats and columns") << "float:left;width:1px;column-count:100000";
+    QTest::newRow("hashless colours") << "color:fff;background:000";
 }
 
-// A script that never returns holds the page process. Started by the entry before, it keeps the
-// next entry's write from an answer: the process is stopped once, reported, and that entry
-// shown. Run while its own page is written, it holds the page again after the restart: the
-// second stop is not reported and the pane starts empty, ready for the next entry.
-void WebBrowserTest::AScriptThatNeverReturnsIsStoppedAndThePaneGoesOn() {
-    const auto limit = static_cast<int>(TWebBrowser::kAnswerLimit.count());
-    QSignalSpy terminated(view_.get(), &QWebEngineView::renderProcessTerminated);
-    Write(QStringLiteral("<html><body><script>setTimeout(function(){while(true){}},0);</script>"
-                         "</body></html>"));
-    QSignalSpy written(view_.get(), &TWebBrowser::pageWritten);
-    view_->ShowPage(kNextEntry);
-    QVERIFY(WaitUntil([&] { return !written.isEmpty(); }, 3 * limit));
-    QCOMPARE(terminated.count(), 1);
-    QVERIFY2(BodyText().startsWith(QStringLiteral("next entrymore")), qPrintable(BodyText()));
-    QCOMPARE(reports_,
-             std::vector<QString>{QStringLiteral("The entry pane did not answer and was restarted.")});
-    reports_.clear();
-
-    view_->ShowPage(
-        QStringLiteral("<html><body><script>while(true){}</script></body></html>"));
-    QVERIFY(WaitUntil([&] { return terminated.count() == 3 && view_->HasDocument(); }, 5 * limit));
-    QCOMPARE(reports_,
-             std::vector<QString>{QStringLiteral("The entry pane did not answer and was restarted.")});
-    reports_.clear();
-    QCOMPARE(BodyText(), QString());
-    Write(kNextEntry);
-    QVERIFY2(BodyText().startsWith(QStringLiteral("next entrymore")), qPrintable(BodyText()));
+void WebBrowserTest::AbsurdStylesAreLaidOutAndPainted() {
+    QFETCH(QString, style);
+    const QString nested = QStringLiteral("<div style='%1'>").arg(style).repeated(20) +
+                           QStringLiteral("text") + QStringLiteral("</div>").repeated(20);
+    view_->WritePage(EntryPage(QStringLiteral("absurd"),
+                               nested.repeated(20) +
+                                   QStringLiteral("<style>div{%1}</style>").arg(style) +
+                                   QStringLiteral("<table style='%1'><tr><td colspan=99999 "
+                                                  "width=99999999 style='%1'>cell</td></tr>"
+                                                  "</table>")
+                                       .arg(style)));
+    QVERIFY(view_->PageText().startsWith(QStringLiteral("absurd")));
+    view_->viewport()->grab();
+    view_->verticalScrollBar()->setValue(view_->verticalScrollBar()->maximum());
+    view_->horizontalScrollBar()->setValue(view_->horizontalScrollBar()->maximum());
+    view_->viewport()->grab();
+    view_->SelectAll();
+    QVERIFY(view_->SelectedText().contains(QStringLiteral("text")));
 }
 
 void WebBrowserTest::ThePopupMenuIsTheViewsOwnAndForgottenWhenDeleted() {
@@ -520,10 +746,5 @@ void WebBrowserTest::ThePopupMenuIsTheViewsOwnAndForgottenWhenDeleted() {
 
 }  // namespace vombra
 
-int main(int argc, char** argv) {
-    vombra::InitializeWebEngine();
-    QApplication application(argc, argv);
-    vombra::WebBrowserTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(vombra::WebBrowserTest)
 #include "webbrowser_qtest.moc"

@@ -11,7 +11,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QWebEnginePage>
 #include <QWheelEvent>
 
 #include "tests/support/waiting.h"
@@ -42,12 +41,12 @@ private:
 
 class DerivedBrowser : public TWebBrowser {};
 
-// Counts the right-button events that reach a view's own widgets, the engine's input widget
-// among them. The hook keeps them all from the view: without them the engine neither opens a
-// menu of its own nor changes the page's selection, however long one waits.
-class EngineRightButtonCounter : public QObject {
+// Counts the right-button events that reach a view's own widgets, its viewport among them.
+// The hook keeps them all from the view: without them the view neither opens a menu of its
+// own nor changes the page's selection.
+class ViewRightButtonCounter : public QObject {
 public:
-    explicit EngineRightButtonCounter(QWidget* view) {
+    explicit ViewRightButtonCounter(QWidget* view) {
         view->installEventFilter(this);
         for (QWidget* widget : view->findChildren<QWidget*>()) {
             widget->installEventFilter(this);
@@ -153,10 +152,7 @@ void WbPopupTest::initTestCase() {
     window_->resize(800, 300);
     window_->show();
     for (TWebBrowser* view : {view_, static_cast<TWebBrowser*>(derived_), plain_}) {
-        view->OpenDocument();
-        QSignalSpy written(view, &TWebBrowser::pageWritten);
         view->WritePage(QStringLiteral("<html><body>a page to click on</body></html>"));
-        QVERIFY(written.wait());
     }
 }
 
@@ -165,7 +161,7 @@ void WbPopupTest::cleanupTestCase() {
 }
 
 void WbPopupTest::ARightClickOverTheViewShowsItsOwnMenuAtThePointer() {
-    const EngineRightButtonCounter engine(view_);
+    const ViewRightButtonCounter reached(view_);
     Shown shown;
     QTest::mousePress(window_->windowHandle(), Qt::RightButton, {}, InWindow(view_));
     QCOMPARE(QApplication::activePopupWidget(), nullptr);  // a press shows nothing
@@ -179,20 +175,15 @@ void WbPopupTest::ARightClickOverTheViewShowsItsOwnMenuAtThePointer() {
     QCOMPARE(shown.position, Over(view_));
     QCOMPARE(shown.component, view_);
     QCOMPARE(QApplication::activePopupWidget(), nullptr);
-    QCOMPARE(engine.count, 0);  // so the engine's own menu never comes
+    QCOMPARE(reached.count, 0);  // so the view's own handling never sees it
 }
 
 void WbPopupTest::TheMenusChoiceRunsWithTheViewAsItsComponent() {
     const QString selected = QStringLiteral("a page to click on");
-    view_->page()->runJavaScript(
-        QStringLiteral("var range = document.createRange();"
-                       "range.selectNodeContents(document.body);"
-                       "window.getSelection().removeAllRanges();"
-                       "window.getSelection().addRange(range);"));
-    // The engine reports a selection a little later, later still on some platforms.
-    QVERIFY2(WaitForSelection(*view_, selected), "the page's text was never selected");
+    view_->SelectAll();
+    QCOMPARE(view_->SelectedText(), selected);
     QSignalSpy copied(copy_, &QAction::triggered);
-    const EngineRightButtonCounter engine(view_);
+    const ViewRightButtonCounter reached(view_);
     Shown shown;
     QVERIFY(CloseNextPopup(
         shown, [this] { RightClick(view_); },
@@ -203,7 +194,7 @@ void WbPopupTest::TheMenusChoiceRunsWithTheViewAsItsComponent() {
     QCOMPARE(shown.menu, menu_);
     QCOMPARE(copied.count(), 1);
     QCOMPARE(PopupComponent(menu_), view_);
-    QCOMPARE(engine.count, 0);  // the click never reached the page
+    QCOMPARE(reached.count, 0);  // the click never reached the page
     QCOMPARE(view_->SelectedText(), selected);
 }
 
@@ -234,20 +225,20 @@ void WbPopupTest::ARightClickOverThePageWhileTheMenuIsOpenOnlyClosesIt() {
             stillOpen->close();
         }
     });
-    const EngineRightButtonCounter engine(view_);
+    const ViewRightButtonCounter reached(view_);
     RightClick(view_);
     QCOMPARE(QApplication::activePopupWidget(), nullptr);
     QCOMPARE(shownAt, std::vector<QPoint>{Over(view_)});
-    QCOMPARE(engine.count, 0);
+    QCOMPARE(reached.count, 0);
 }
 
 void WbPopupTest::AViewWithoutAMenuSwallowsRightClicksAndShowsNothing() {
-    const EngineRightButtonCounter engine(plain_);
+    const ViewRightButtonCounter reached(plain_);
     Shown shown;
     QVERIFY(!CloseNextPopup(shown, [this] { RightClick(plain_); }));
     QCOMPARE(shown.menu, nullptr);
     QCOMPARE(QApplication::activePopupWidget(), nullptr);
-    QCOMPARE(engine.count, 0);
+    QCOMPARE(reached.count, 0);
 }
 
 void WbPopupTest::RightClicksOverOtherControlsPassUntouched() {
@@ -338,10 +329,10 @@ void WbPopupTest::AfterFinalizationRightClicksReachTheView() {
     const QMouseEvent rightPress(QEvent::MouseButtonPress, QPointF(), QPointF(Over(view_)),
                                  Qt::RightButton, Qt::RightButton, Qt::NoModifier);
     QVERIFY(!RunMouseHooks(rightPress, nullptr));
-    // Without the hook a right click reaches the engine, where the tests above count none.
-    const EngineRightButtonCounter engine(plain_);
+    // Without the hook a right click reaches the view, where the tests above count none.
+    const ViewRightButtonCounter reached(plain_);
     RightClick(plain_);
-    QVERIFY(engine.count > 0);
+    QVERIFY(reached.count > 0);
     FinalizeWbPopup();  // a second removal does nothing
     InitializeWbPopup();
     QVERIFY(RunMouseHooks(rightPress, nullptr));
@@ -354,7 +345,6 @@ int main(int argc, char** argv) {
     vombra::InitializeWbPopup();
     int result = 0;
     {
-        vombra::InitializeWebEngine();
         QApplication application(argc, argv);
         vombra::WbPopupTest test;
         result = QTest::qExec(&test, argc, argv);

@@ -1,0 +1,281 @@
+#include "toolkit/pagetextmap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <QTextBoundaryFinder>
+
+#include "toolkit/pagecontainer.h"
+
+namespace vombra {
+namespace {
+
+bool BreaksLines(litehtml::style_display display) {
+    switch (display) {
+        case litehtml::display_inline:
+        case litehtml::display_inline_block:
+        case litehtml::display_inline_text:
+        case litehtml::display_inline_table:
+            return false;
+        default:
+            return true;
+    }
+}
+
+const PageFont& FontOf(litehtml::uint_ptr handle) {
+    return *reinterpret_cast<const PageFont*>(handle);
+}
+
+qreal Advance(const PageTextMap::Run& run, int length) {
+    if (run.font == 0 || length <= 0) {
+        return 0;
+    }
+    return FontOf(run.font).metrics.horizontalAdvance(run.text.left(length));
+}
+
+}  // namespace
+
+void PageTextMap::Clear() {
+    text_.clear();
+    runs_.clear();
+    runOfElement_.clear();
+}
+
+void PageTextMap::Build(const litehtml::element::ptr& root) {
+    Clear();
+    if (root == nullptr) {
+        return;
+    }
+    struct Visit {
+        litehtml::element* element;
+        QPoint origin;  // of the parent's content box
+        const litehtml::element* block;
+    };
+    std::vector<Visit> stack{{root.get(), QPoint(0, 0), root.get()}};
+    const litehtml::element* lastBlock = nullptr;
+    int pendingSpaceRun = -1;  // a shown space that a line break would make trailing
+    const auto dropTrailingSpace = [&]() {
+        if (pendingSpaceRun >= 0) {
+            text_.chop(1);
+            runs_[pendingSpaceRun].end = runs_[pendingSpaceRun].start;
+            pendingSpaceRun = -1;
+        }
+    };
+    const auto breakLine = [&]() {
+        dropTrailingSpace();
+        if (!text_.isEmpty() && !text_.endsWith(QLatin1Char('\n'))) {
+            text_ += QLatin1Char('\n');
+        }
+    };
+    while (!stack.empty()) {
+        const Visit visit = stack.back();
+        stack.pop_back();
+        litehtml::element* element = visit.element;
+        if (element->is_comment()) {
+            continue;
+        }
+        const litehtml::style_display display = element->get_display();
+        if (display == litehtml::display_none) {
+            continue;
+        }
+        const litehtml::position& position = element->get_position();
+        const QPoint origin = PagePoint(static_cast<long long>(visit.origin.x()) + position.x,
+                                        static_cast<long long>(visit.origin.y()) + position.y);
+        if (display == litehtml::display_inline_text) {
+            if (element->skip()) {
+                continue;
+            }
+            if (visit.block != lastBlock) {
+                breakLine();
+                lastBlock = visit.block;
+            }
+            Run run;
+            run.element = element;
+            run.box = PageRect(origin.x(), origin.y(), position.width, position.height);
+            run.font = element->get_font();
+            if (element->is_break()) {
+                dropTrailingSpace();
+                run.start = static_cast<int>(text_.size());
+                text_ += QLatin1Char('\n');
+                run.text = QStringLiteral("\n");
+            } else if (element->is_white_space()) {
+                run.text = QStringLiteral(" ");
+                run.start = static_cast<int>(text_.size());
+                if (!text_.isEmpty() && !text_.endsWith(QLatin1Char(' ')) &&
+                    !text_.endsWith(QLatin1Char('\n'))) {
+                    text_ += QLatin1Char(' ');
+                    pendingSpaceRun = static_cast<int>(runs_.size());
+                }
+            } else {
+                litehtml::tstring words;
+                element->get_text(words);
+                run.text = QString::fromUtf8(words.data(), static_cast<qsizetype>(words.size()));
+                run.start = static_cast<int>(text_.size());
+                text_ += run.text;
+                pendingSpaceRun = -1;
+            }
+            run.end = static_cast<int>(text_.size());
+            runOfElement_.emplace(element, static_cast<int>(runs_.size()));
+            runs_.push_back(std::move(run));
+            continue;
+        }
+        if (element->is_break()) {
+            // <br>: a run of its own, so that the line break can be selected like the text.
+            if (visit.block != lastBlock) {
+                breakLine();
+                lastBlock = visit.block;
+            }
+            dropTrailingSpace();
+            Run run;
+            run.element = element;
+            run.box = PageRect(origin.x(), origin.y(), 0, std::max(position.height, 1));
+            run.text = QStringLiteral("\n");
+            run.start = static_cast<int>(text_.size());
+            text_ += QLatin1Char('\n');
+            run.end = static_cast<int>(text_.size());
+            runOfElement_.emplace(element, static_cast<int>(runs_.size()));
+            runs_.push_back(std::move(run));
+            continue;
+        }
+        const litehtml::element* block = BreaksLines(display) ? element : visit.block;
+        const int children = static_cast<int>(element->get_children_count());
+        for (int i = children - 1; i >= 0; --i) {
+            stack.push_back({element->get_child(i).get(), origin, block});
+        }
+    }
+    if (pendingSpaceRun >= 0) {
+        text_.chop(1);
+        runs_[pendingSpaceRun].end = runs_[pendingSpaceRun].start;
+    }
+    while (text_.endsWith(QLatin1Char('\n'))) {
+        text_.chop(1);
+    }
+    for (Run& run : runs_) {
+        run.start = std::min(run.start, static_cast<int>(text_.size()));
+        run.end = std::min(run.end, static_cast<int>(text_.size()));
+    }
+}
+
+const QString& PageTextMap::Text() const {
+    return text_;
+}
+
+const std::vector<PageTextMap::Run>& PageTextMap::Runs() const {
+    return runs_;
+}
+
+int PageTextMap::IndexAt(const QPoint& point, bool between) const {
+    const Run* best = nullptr;
+    long long bestDy = std::numeric_limits<long long>::max();
+    long long bestDx = std::numeric_limits<long long>::max();
+    for (const Run& run : runs_) {
+        if (run.end == run.start && run.text != QLatin1String("\n")) {
+            continue;
+        }
+        const auto distance = [](long long value, long long low, long long high) {
+            return value < low ? low - value : value >= high ? value - high + 1 : 0;
+        };
+        const long long dy = distance(point.y(), run.box.top(), run.box.top() + run.box.height());
+        const long long dx = distance(point.x(), run.box.left(), run.box.left() + run.box.width());
+        if (dy < bestDy || (dy == bestDy && dx < bestDx)) {
+            best = &run;
+            bestDy = dy;
+            bestDx = dx;
+        }
+    }
+    if (best == nullptr) {
+        return 0;
+    }
+    const int length = best->end - best->start;
+    if (length <= 0 || best->text == QLatin1String("\n")) {
+        return best->start;
+    }
+    const qreal x = point.x() - best->box.left();
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, best->text);
+    int previous = 0;
+    qreal previousX = 0;
+    for (qsizetype next = graphemes.toNextBoundary(); next > 0 && next <= length;
+         next = graphemes.toNextBoundary()) {
+        const qreal nextX = Advance(*best, static_cast<int>(next));
+        if (x < nextX) {
+            if (!between) {
+                return best->start + previous;
+            }
+            return best->start + (x - previousX < nextX - x ? previous : static_cast<int>(next));
+        }
+        previous = static_cast<int>(next);
+        previousX = nextX;
+    }
+    return best->start + (between ? length : length - 1);
+}
+
+int PageTextMap::RunAt(int index) const {
+    // The run holding the character at `index`, or the last one starting at or before it.
+    const auto after =
+        std::upper_bound(runs_.begin(), runs_.end(), index,
+                         [](int value, const Run& run) { return value < run.start; });
+    if (after == runs_.begin()) {
+        return runs_.empty() ? -1 : 0;
+    }
+    return static_cast<int>(after - runs_.begin()) - 1;
+}
+
+int PageTextMap::IndexOf(const TextPoint& point) const {
+    const auto found = runOfElement_.find(point.element);
+    if (found == runOfElement_.end()) {
+        return -1;
+    }
+    const Run& run = runs_[found->second];
+    return std::min(run.start + point.offset, run.end);
+}
+
+TextPoint PageTextMap::PointOf(int index) const {
+    const int at = RunAt(index);
+    if (at < 0) {
+        return {};
+    }
+    const Run& run = runs_[at];
+    return {run.element, std::clamp(index - run.start, 0, run.end - run.start)};
+}
+
+QRect PageTextMap::RangeBox(const Run& run, int from, int to) const {
+    const int left = static_cast<int>(std::floor(Advance(run, from)));
+    const int right = static_cast<int>(std::ceil(Advance(run, to)));
+    return QRect(run.box.left() + left, run.box.top(), std::max(right - left, 1), run.box.height());
+}
+
+QRect PageTextMap::TextBox(int from, int to) const {
+    QRect box;
+    for (const Run& run : runs_) {
+        if (run.end <= from || run.start >= to || run.text == QLatin1String("\n")) {
+            continue;
+        }
+        box |=
+            RangeBox(run, std::max(from, run.start) - run.start, std::min(to, run.end) - run.start);
+    }
+    return box;
+}
+
+std::pair<int, int> PageTextMap::WordAt(int index) const {
+    if (text_.isEmpty()) {
+        return {0, 0};
+    }
+    index = std::clamp(index, 0, static_cast<int>(text_.size()) - 1);
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text_);
+    words.setPosition(index);
+    const int start = words.isAtBoundary() ? index : static_cast<int>(words.toPreviousBoundary());
+    words.setPosition(index);
+    const int end = static_cast<int>(words.toNextBoundary());
+    return {std::max(start, 0), end < 0 ? static_cast<int>(text_.size()) : end};
+}
+
+std::pair<int, int> PageTextMap::ParagraphAt(int index) const {
+    index = std::clamp(index, 0, static_cast<int>(text_.size()));
+    const int start =
+        index == 0 ? 0 : static_cast<int>(text_.lastIndexOf(QLatin1Char('\n'), index - 1)) + 1;
+    const qsizetype end = text_.indexOf(QLatin1Char('\n'), index);
+    return {start, end < 0 ? static_cast<int>(text_.size()) : static_cast<int>(end)};
+}
+
+}  // namespace vombra

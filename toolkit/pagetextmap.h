@@ -1,0 +1,70 @@
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <litehtml.h>
+
+namespace vombra {
+
+// A place in the text of a laid-out page that outlives a new layout of the same document: the
+// text element and the offset inside its text.
+struct TextPoint {
+    const litehtml::element* element = nullptr;
+    int offset = 0;
+
+    bool operator==(const TextPoint& other) const = default;
+};
+
+// The text of a laid-out page as it is shown: the words in document order, one space where
+// space is shown, a line break where blocks break or a <br> stands, and nothing of what is
+// hidden. It maps points of the page to places in that text and back.
+class PageTextMap {
+public:
+    // One text element of the page as laid out, in document coordinates.
+    struct Run {
+        const litehtml::element* element = nullptr;
+        QString text;
+        QRect box;
+        litehtml::uint_ptr font = 0;
+        // The run's part of Text(): [start, end); empty for a space that is not shown.
+        int start = 0;
+        int end = 0;
+    };
+
+    // Reads the text of the laid-out tree under `root`.
+    void Build(const litehtml::element::ptr& root);
+    void Clear();
+
+    const QString& Text() const;
+    const std::vector<Run>& Runs() const;
+
+    // The place in Text() nearest to a point of the page: between characters when `between`,
+    // otherwise the character under the point.
+    int IndexAt(const QPoint& point, bool between = true) const;
+    // The text index of a place, or -1 when the place is not shown.
+    int IndexOf(const TextPoint& point) const;
+    TextPoint PointOf(int index) const;
+
+    // The horizontal extent of characters [from, to) of a run, in document coordinates.
+    QRect RangeBox(const Run& run, int from, int to) const;
+    // Where characters [from, to) of Text() are shown; empty when nowhere.
+    QRect TextBox(int from, int to) const;
+
+    // The word around an index (ICU word boundaries) and the paragraph (between line breaks).
+    std::pair<int, int> WordAt(int index) const;
+    std::pair<int, int> ParagraphAt(int index) const;
+
+private:
+    int RunAt(int index) const;
+
+    QString text_;
+    std::vector<Run> runs_;
+    std::unordered_map<const litehtml::element*, int> runOfElement_;
+};
+
+}  // namespace vombra

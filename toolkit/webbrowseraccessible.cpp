@@ -1,0 +1,125 @@
+#include "toolkit/webbrowseraccessible.h"
+
+#include <algorithm>
+
+#include <QAccessibleWidget>
+
+#include "toolkit/webbrowser.h"
+
+namespace vombra {
+
+// The pane as a read-only document with selectable text.
+class WebBrowserAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit WebBrowserAccessible(TWebBrowser* view)
+        : QAccessibleWidget(view, QAccessible::Document) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) {
+            return static_cast<QAccessibleTextInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.readOnly = true;
+        state.selectableText = true;
+        state.multiLine = true;
+        return state;
+    }
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Value) {
+            return View()->PageText();
+        }
+        return QAccessibleWidget::text(kind);
+    }
+
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
+        const auto [from, to] = View()->SelectionRange();
+        const bool any = selectionIndex == 0 && from != to;
+        *startOffset = any ? from : 0;
+        *endOffset = any ? to : 0;
+    }
+
+    int selectionCount() const override {
+        const auto [from, to] = View()->SelectionRange();
+        return from != to ? 1 : 0;
+    }
+
+    void addSelection(int startOffset, int endOffset) override {
+        View()->Select(startOffset, endOffset);
+    }
+
+    void removeSelection(int selectionIndex) override {
+        if (selectionIndex == 0) {
+            View()->Select(0, 0);
+        }
+    }
+
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override {
+        if (selectionIndex == 0) {
+            View()->Select(startOffset, endOffset);
+        }
+    }
+
+    int cursorPosition() const override { return View()->SelectionRange().second; }
+
+    void setCursorPosition(int position) override { View()->Select(position, position); }
+
+    QString text(int startOffset, int endOffset) const override {
+        const QString page = View()->PageText();
+        const int from = std::clamp(startOffset, 0, static_cast<int>(page.size()));
+        const int to = std::clamp(endOffset, from, static_cast<int>(page.size()));
+        return page.mid(from, to - from);
+    }
+
+    int characterCount() const override { return static_cast<int>(View()->PageText().size()); }
+
+    QRect characterRect(int offset) const override {
+        const QRect box = View()->RangeRect(offset, offset + 1);
+        return box.isEmpty() ? QRect()
+                             : QRect(View()->viewport()->mapToGlobal(box.topLeft()), box.size());
+    }
+
+    int offsetAtPoint(const QPoint& point) const override {
+        return View()->OffsetAt(View()->viewport()->mapFromGlobal(point));
+    }
+
+    void scrollToSubstring(int startIndex, int endIndex) override {
+        View()->ScrollToRange(startIndex, endIndex);
+    }
+
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        *startOffset = offset;
+        *endOffset = offset;
+        return {};
+    }
+
+private:
+    TWebBrowser* View() const { return static_cast<TWebBrowser*>(widget()); }
+};
+
+namespace {
+
+QAccessibleInterface* WebBrowserAccessibleFor(const QString& className, QObject* object) {
+    if (className == QLatin1String(TWebBrowser::staticMetaObject.className())) {
+        if (auto* view = qobject_cast<TWebBrowser*>(object)) {
+            return new WebBrowserAccessible(view);
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void InstallWebBrowserAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(WebBrowserAccessibleFor);
+        return true;
+    }();
+    static_cast<void>(installed);
+}
+
+}  // namespace vombra
