@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# A packager's configuration (the preset "packager": -DBUILD_TESTING=OFF) looks for neither GoogleTest, Google
+# A packager's configuration (the preset "packager") looks for neither GoogleTest, Google
 # Benchmark nor Qt Test, and has no test or benchmark targets; the benchmarks have an option
-# of their own.
+# of their own. A plain configuration builds the program alone, with or without the bundled
+# dictionaries.
 #   packager_configure_test.sh SOURCE_DIRECTORY
 set -uo pipefail
 source=$1
@@ -43,6 +44,21 @@ if cmake -S "$source" -B "$build" -DVOMBRA_BUILD_BENCHMARKS=ON >"$build/configur
 else
     cat "$build/configure.log"
     fail "VOMBRA_BUILD_BENCHMARKS=ON does not configure"
+fi
+
+# A plain configuration builds the program alone, and without the bundled dictionaries it
+# needs no thesaurus.
+plain=$(mktemp -d)
+trap 'rm -rf "$build" "$plain"' EXIT
+if cmake -S "$source" -B "$plain" -G Ninja -DVOMBRA_BUNDLED_DICTIONARIES=OFF \
+    -DVOMBRA_MYTHES_FOLDER="$plain/no-thesauri" >"$plain/configure.log" 2>&1; then
+    targets=$(ninja -C "$plain" -t targets all 2>/dev/null | sed 's/:.*//')
+    grep -qx Vombra <<<"$targets" || fail "a plain configuration has no target Vombra"
+    unwanted=$(grep -E "$test_or_bench|^dictionary_(ru|uk|bg|en)$" <<<"$targets" | tr '\n' ' ')
+    [ -z "$unwanted" ] || fail "a plain configuration has test, benchmark or dictionary targets: $unwanted"
+else
+    cat "$plain/configure.log"
+    fail "a plain configuration without the bundled dictionaries does not configure"
 fi
 
 if [ "$failures" -ne 0 ]; then
