@@ -14,6 +14,17 @@
 
 namespace vombra {
 
+SingleWindow::Window ServedWindow(TForm1& form) {
+    return {
+        .widget = &form,
+        .hasDictionary = [] { return FormShown && Headwords != nullptr; },
+        .headwords = []() -> const LineList& { return *Headwords; },
+        .lookUp = [&form](std::string_view text,
+                          bool recordCurrentHeadword) { form.LookUp(text, recordCurrentHeadword); },
+        .reloadDictionary = [&form] { form.ReloadDictionary(); },
+    };
+}
+
 int RunVombra(int argc, char** argv, const std::function<void(TForm1&)>& onCreated) {
     SingleWindow singleWindow(argc, argv);
     if (const std::optional<int> exitCode = singleWindow.HandOver()) {
@@ -46,7 +57,7 @@ int RunVombra(int argc, char** argv, const std::function<void(TForm1&)>& onCreat
         onCreated(*Form1);
     }
     Form1->ShowMainWindow();
-    singleWindow.Serve(*Form1);
+    singleWindow.Serve(ServedWindow(*Form1));
     if (TerminationRequested()) {
         Form1->close();
     } else {

@@ -25,6 +25,7 @@
 #include "bench/window_bench.h"
 #include "dictionary/codepage.h"
 #include "lookup/singlewindow.h"
+#include "vombra.h"
 #include "mainform/mainform.h"
 #include "toolkit/webbrowser.h"
 #include "wbpopup/wbpopup.h"
@@ -106,7 +107,7 @@ public:
         WaitFor("the first paint", [&](auto done) {
             probe_->Request(done);
             form.ShowMainWindow();
-            singleWindow.Serve(form);
+            singleWindow.Serve(vombra::ServedWindow(form));
         });
         std::printf("window: entry pane %dx%d, %d headwords\n", form.Emb->width(),
                     form.Emb->height(), vombra::Headwords->Count());

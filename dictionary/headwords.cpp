@@ -21,6 +21,14 @@ int FindHeadword(const LineList& headwords, std::string_view text) {
     return -1;
 }
 
+std::optional<std::string_view> LookupText(std::string_view text) {
+    const std::string_view trimmed = TrimText(text);
+    if (trimmed.empty() || trimmed.size() > kLongestLookup) {
+        return std::nullopt;
+    }
+    return trimmed;
+}
+
 void LoadDictionaryFiles(LineList& headwords, LineList& entries) {
     headwords.LoadFromFile(kHeadwordFilePath);
     entries.LoadFromFile(kEntryFilePath);

@@ -7,14 +7,13 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QWidget>
 
 #include "dictionary/codepage.h"
 #include "dictionary/headwords.h"
 #include "dictionary/language.h"
 #include "lookup/privatefolder.h"
 #include "lookup/windowchannel.h"
-#include "mainform/entrypane.h"
-#include "mainform/mainform.h"
 #include "toolkit/application.h"
 
 namespace vombra {
@@ -58,7 +57,7 @@ QString SelectionText(bool clipboard) {
     return board->text(selection ? QClipboard::Selection : QClipboard::Clipboard);
 }
 
-void BringToFront(TForm1& form, const std::string& activationToken) {
+void BringToFront(QWidget& form, const std::string& activationToken) {
     // Qt's Wayland platform hands this variable to the compositor when the window asks to
     // be activated.
     if (!activationToken.empty() && QGuiApplication::platformName() == QLatin1String("wayland")) {
@@ -219,8 +218,8 @@ bool SingleWindow::TakeText(const std::u16string& text, const char* source) {
     }
 }
 
-void SingleWindow::Serve(TForm1& form) {
-    form_ = &form;
+void SingleWindow::Serve(Window window) {
+    window_ = std::move(window);
     if (request_.kind == WindowRequest::Kind::LookUp) {
         waiting_.push_front(request_);
     }
@@ -233,7 +232,7 @@ void SingleWindow::Serve(TForm1& form) {
 }
 
 void SingleWindow::Receive(const WindowRequest& request) {
-    if (form_ == nullptr) {
+    if (!window_) {
         waiting_.push_back(request);
         return;
     }
@@ -242,8 +241,8 @@ void SingleWindow::Receive(const WindowRequest& request) {
 
 bool SingleWindow::Apply(const WindowRequest& request, bool recordCurrentHeadword) {
     if (request.kind == WindowRequest::Kind::Reload) {
-        if (FormShown && Headwords) {
-            form_->ReloadDictionary();
+        if (window_->hasDictionary()) {
+            window_->reloadDictionary();
             // The language may have changed with the files; a pair that could not be read
             // changed nothing.
             wordForms_.reset();
@@ -257,19 +256,19 @@ bool SingleWindow::Apply(const WindowRequest& request, bool recordCurrentHeadwor
     if (lookUp && !LookupText(text)) {
         return false;
     }
-    if (form_->isVisible()) {
-        BringToFront(*form_, request.activationToken);
+    if (window_->widget->isVisible()) {
+        BringToFront(*window_->widget, request.activationToken);
     }
     // Without a dictionary, or once the window has closed, there is nothing to look up in.
-    if (!lookUp || !FormShown || !Headwords) {
+    if (!lookUp || !window_->hasDictionary()) {
         return false;
     }
-    form_->LookUp(TextToLookUp(text), recordCurrentHeadword);
+    window_->lookUp(TextToLookUp(text), recordCurrentHeadword);
     return true;
 }
 
 std::string SingleWindow::TextToLookUp(const std::string& text) {
-    return HandOverText(*Headwords, text, [this] {
+    return HandOverText(window_->headwords(), text, [this] {
         if (!wordForms_) {
             wordForms_ = WordForms::Load(ReadDictionaryLanguage());
         }

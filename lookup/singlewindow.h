@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include "dictionary/errors.h"
 #include "lookup/request.h"
 #include "lookup/startlock.h"
@@ -16,7 +19,7 @@
 
 namespace vombra {
 
-class TForm1;
+class LineList;
 class WindowServer;
 
 // A text that cannot be looked up: "Nothing to look up: the selection is empty",
@@ -66,10 +69,26 @@ public:
     // starts.
     std::optional<int> Listen();
 
+    // What the requests need of the main window; the program wires it.
+    struct Window {
+        // Brought to the front by every request.
+        QWidget* widget = nullptr;
+        // Whether the start-up has shown a dictionary (and the window has not closed since):
+        // only then are texts looked up and the dictionary read again.
+        std::function<bool()> hasDictionary;
+        // The headwords shown, while hasDictionary answers true.
+        std::function<const LineList&()> headwords;
+        // Looks a text (Windows-1251 bytes) up as a hand-over does, recording the headword
+        // shown in the history or not.
+        std::function<void(std::string_view text, bool recordCurrentHeadword)> lookUp;
+        // Reads the dictionary files again and shows row 0; the history stays.
+        std::function<void()> reloadDictionary;
+    };
+
     // Call after the window's start-up has shown row 0's entry: looks the own text up, then
     // serves the requests that came meanwhile and later ones. The headword of row 0, which
     // no one chose, is not recorded in the history.
-    void Serve(TForm1& form);
+    void Serve(Window window);
 
 private:
     enum class Option { None, Activate, LookUp, Selection, Clipboard };
@@ -98,7 +117,7 @@ private:
     std::unique_ptr<StartLock> lock_;
     std::unique_ptr<WindowServer> server_;
     std::deque<WindowRequest> waiting_;
-    TForm1* form_ = nullptr;
+    std::optional<Window> window_;
     // For the dictionary shown: nothing until a hand-over first needs them, then the word
     // forms of its language or nothing at all.
     std::optional<std::unique_ptr<WordForms>> wordForms_;

@@ -24,14 +24,6 @@ std::string GetBrowserSelection(const TWebBrowser& browser) {
     return Utf16ToAnsi(browser.SelectedText().toStdU16String());
 }
 
-std::optional<std::string_view> LookupText(std::string_view selection) {
-    const std::string_view trimmed = TrimText(selection);
-    if (trimmed.empty() || trimmed.size() > kLongestLookup) {
-        return std::nullopt;
-    }
-    return trimmed;
-}
-
 QRect EntryPaneRect() {
     const QPoint window = Form1->frameGeometry().topLeft();
     const int top = window.y() + Form1->Emb->y() + kCaptionAndTopOffset;

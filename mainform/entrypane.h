@@ -6,17 +6,11 @@
 
 #include <QRect>
 
+#include "dictionary/headwords.h"
 #include "toolkit/mousehooks.h"
 #include "toolkit/webbrowser.h"
 
 namespace vombra {
-
-// The longest selection, in bytes after trimming, that a double-click looks up.
-inline constexpr std::size_t kLongestLookup = 130;
-
-// The selection trimmed, when a double-click looks it up: nothing when that is empty or
-// longer than kLongestLookup bytes. "  cat " -> "cat".
-std::optional<std::string_view> LookupText(std::string_view selection);
 
 // The text selected in the browser as Windows-1251 bytes (characters the code page lacks
 // become '?'); empty without a selection.

@@ -18,6 +18,7 @@
 #include "toolkit/application.h"
 #include "toolkit/controls.h"
 #include "toolkit/layoutfont.h"
+#include "ui_mainform.h"
 #include "toolkit/pagebounds.h"
 
 namespace vombra {
@@ -36,15 +37,29 @@ constexpr int kLeftPanelWidth = 233;
 constexpr int kEntryPaneWidth = 525;
 constexpr QSize kSmallestOuterSize(400, 300);
 
+// The form description's widgets, made inside the window.
+std::unique_ptr<Ui::TForm1> SetUpForm(QWidget& window) {
+    auto form = std::make_unique<Ui::TForm1>();
+    form->setupUi(&window);
+    return form;
+}
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent)
+    , ui_(SetUpForm(*this))
+    , BasePanel(ui_->BasePanel)
+    , Splitter1(ui_->Splitter1)
+    , Panel1(ui_->Panel1)
+    , ComboBox1(ui_->ComboBox1)
+    , SpeedButtonHelp(ui_->SpeedButtonHelp)
+    , StringGrid1(ui_->StringGrid1)
+    , Emb(ui_->Emb)
     , PopupMenu1(new QMenu(this))
     , Copy1(PopupMenu1->addAction(QStringLiteral("Copy")))
     , TimerHookMouse(new TTimer(this))
     , TimerFocusWB(new TTimer(this)) {
-    setupUi(this);
     PopupMenu1->setObjectName("PopupMenu1");
     Copy1->setObjectName("Copy1");
     Emb->SetPopupMenu(PopupMenu1);

@@ -30,8 +30,11 @@ namespace vombra {
 // The main window: the search box and the headword grid on the left, the entry of the
 // selected headword on the right. Its components come from mainform.ui and are reached by
 // their names (Form1->StringGrid1, Form1->Emb, ...); it holds nothing else.
-class TForm1 : public QWidget, public Ui::TForm1 {
+class TForm1 : public QWidget {
     Q_OBJECT
+
+    // Made first: the components below are its widgets.
+    std::unique_ptr<Ui::TForm1> ui_;
 
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -58,6 +61,15 @@ public:
     // raises the start-up's error, and the window goes on with the dictionary it had.
     void ReloadDictionary();
     void SpeedButtonHelpClick();
+
+    // The components of the form description.
+    QWidget* BasePanel;
+    QSplitter* Splitter1;
+    QWidget* Panel1;
+    TComboBox* ComboBox1;
+    QToolButton* SpeedButtonHelp;
+    TStringGrid* StringGrid1;
+    TWebBrowser* Emb;
 
     // The components that the form description cannot hold.
     QMenu* PopupMenu1;

@@ -18,6 +18,7 @@
 
 #include "dictionary/codepage.h"
 #include "lookup/singlewindow.h"
+#include "vombra.h"
 #include "lookup/windowchannel.h"
 #include "tests/gui/formfixture.h"
 
@@ -90,7 +91,7 @@ public:
             handedOver_ = singleWindow_->Listen();
         }
         fixture_.Start();
-        singleWindow_->Serve(fixture_.Form());
+        singleWindow_->Serve(ServedWindow(fixture_.Form()));
     }
 
     bool Listening() const { return !handedOver_.has_value(); }
