@@ -15,8 +15,8 @@ namespace {
 constexpr int kMinFontPixels = 1;
 constexpr int kMaxFontPixels = 200;
 constexpr int kDefaultFontPixels = 16;
-constexpr std::size_t kMaxKeptFonts = 256;
-constexpr std::size_t kMaxKeptWidths = 8192;
+constexpr std::size_t kMaxKeptFonts = 64;
+constexpr std::size_t kMaxKeptWidths = 2048;
 
 // What may be drawn reaches a little past the painter's window at most: a box of a huge page
 // never becomes a huge fill.
