@@ -18,8 +18,8 @@
 #include "toolkit/application.h"
 #include "toolkit/controls.h"
 #include "toolkit/layoutfont.h"
-#include "ui_mainform.h"
 #include "toolkit/pagebounds.h"
+#include "ui_mainform.h"
 
 namespace vombra {
 

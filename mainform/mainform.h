@@ -18,12 +18,20 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QSplitter>
+#include <QToolButton>
 #include <QWidget>
 
 #include "dictionary/history.h"
 #include "dictionary/linelist.h"
+#include "mainform/combobox.h"
+#include "toolkit/stringgrid.h"
 #include "toolkit/timer.h"
-#include "ui_mainform.h"
+#include "toolkit/webbrowser.h"
+
+namespace Ui {
+class TForm1;
+}
 
 namespace vombra {
 

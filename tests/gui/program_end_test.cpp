@@ -156,6 +156,21 @@ std::string ReportPrefix() {
     return TitleFromFileName(name).toStdString() + ": ";
 }
 
+// The program ended by itself in time, with exit code 0, and showed no box.
+::testing::AssertionResult EndedCleanly(const Outcome& outcome) {
+    if (!outcome.ended) {
+        return ::testing::AssertionFailure() << "did not end in time";
+    }
+    if (outcome.signal != 0 || outcome.exitCode != 0) {
+        return ::testing::AssertionFailure()
+               << "ended with signal " << outcome.signal << ", exit code " << outcome.exitCode;
+    }
+    if (outcome.errors.find("box shown") != std::string::npos) {
+        return ::testing::AssertionFailure() << "showed a box";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // "d" in the search box selects DOG, whose long page has just been written when `end` runs.
 void TypeThenEnd(TForm1& form, bool bySignal) {
     QTest::keyClick(form.ComboBox1->lineEdit(), Qt::Key_D);
@@ -211,10 +226,7 @@ TEST(ProgramEnd, CloseOrTerminationAfterHandOversEndsCleanly) {
         });
         const std::string what = std::string(bySignal ? "SIGTERM" : "close") + ", run " +
                                  std::to_string(run) + "; standard error:\n" + outcome.errors;
-        ASSERT_TRUE(outcome.ended) << "did not end in time, " << what;
-        ASSERT_EQ(outcome.signal, 0) << what;
-        ASSERT_EQ(outcome.exitCode, 0) << what;
-        ASSERT_EQ(outcome.errors.find("box shown"), std::string::npos) << what;
+        ASSERT_TRUE(EndedCleanly(outcome)) << what;
         ASSERT_EQ(folder.Read("CFiles/history.trv"),
                   "CAT\r\nDOG\r\nANT\r\n" + std::string(kHistory))
             << what;
@@ -270,11 +282,8 @@ TEST(ProgramEnd, DictionaryFilesChangedOnTheDiskChangeNothingShown) {
             });
             const std::string what =
                 std::string(file) + " " + name + "; standard error:\n" + outcome.errors;
-            EXPECT_TRUE(outcome.ended) << "did not end in time, " << what;
-            EXPECT_EQ(outcome.signal, 0) << what;
-            EXPECT_EQ(outcome.exitCode, 0) << what;
+            EXPECT_TRUE(EndedCleanly(outcome)) << what;
             EXPECT_EQ(outcome.errors.find("wrong:"), std::string::npos) << what;
-            EXPECT_EQ(outcome.errors.find("box shown"), std::string::npos) << what;
             EXPECT_EQ(folder.Read("CFiles/history.trv"), "DOG\r\n" + std::string(kHistory)) << what;
         }
     }
@@ -289,10 +298,7 @@ TEST(ProgramEnd, CloseOrTerminationRightAfterAKeyEndsCleanly) {
             RunProgram(folder, [bySignal](TForm1& form) { TypeThenEnd(form, bySignal); });
         const std::string what = std::string(bySignal ? "SIGTERM" : "close") + ", run " +
                                  std::to_string(run) + "; standard error:\n" + outcome.errors;
-        ASSERT_TRUE(outcome.ended) << "did not end in time, " << what;
-        ASSERT_EQ(outcome.signal, 0) << what;
-        ASSERT_EQ(outcome.exitCode, 0) << what;
-        ASSERT_EQ(outcome.errors.find("box shown"), std::string::npos) << what;
+        ASSERT_TRUE(EndedCleanly(outcome)) << what;
         ASSERT_EQ(outcome.errors.find(ReportPrefix()), std::string::npos) << what;
         ASSERT_EQ(folder.Read("CFiles/history.trv"), kHistory) << what;
     }
@@ -309,13 +315,11 @@ TEST(ProgramEnd, TerminationWithAHistoryThatCannotBeSavedEndsAtOnce) {
             folder.Write("CFiles", "");
             ::kill(::getpid(), SIGTERM);
         });
-        ASSERT_TRUE(outcome.ended) << outcome.errors;
-        EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+        ASSERT_TRUE(EndedCleanly(outcome)) << outcome.errors;
         EXPECT_NE(outcome.errors.find(ReportPrefix() + "Cannot create file \"" +
                                       folder.Path("CFiles/history.trv") + "\". Not a directory.\n"),
                   std::string::npos)
             << outcome.errors;
-        EXPECT_EQ(outcome.errors.find("box shown"), std::string::npos) << outcome.errors;
         EXPECT_EQ(folder.Read("CFiles.moved/history.trv"), kHistory);
     }
     {
@@ -330,13 +334,11 @@ TEST(ProgramEnd, TerminationWithAHistoryThatCannotBeSavedEndsAtOnce) {
             ::setrlimit(RLIMIT_FSIZE, &limit);
             ::kill(::getpid(), SIGTERM);
         });
-        ASSERT_TRUE(outcome.ended) << outcome.errors;
-        EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+        ASSERT_TRUE(EndedCleanly(outcome)) << outcome.errors;
         EXPECT_NE(outcome.errors.find(ReportPrefix() + "Stream write error in file \"" +
                                       folder.Path("CFiles/history.trv") + "\". File too large.\n"),
                   std::string::npos)
             << outcome.errors;
-        EXPECT_EQ(outcome.errors.find("box shown"), std::string::npos) << outcome.errors;
         EXPECT_EQ(folder.Read("CFiles/history.trv"), kHistory);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path("CFiles")),
                                 std::filesystem::directory_iterator()),
@@ -460,12 +462,8 @@ TEST(ProgramEnd, AnEntryBeyondTheBoundsLeavesTheWindowWorking) {
             std::fprintf(stderr, "rows: %d %d\n", afterC, form.StringGrid1->Row());
             form.close();
         });
-        ASSERT_TRUE(outcome.ended) << what << ": did not end in time; " << outcome.errors;
-        EXPECT_EQ(outcome.signal, 0) << what << ": " << outcome.errors;
-        EXPECT_EQ(outcome.exitCode, 0) << what << ": " << outcome.errors;
+        ASSERT_TRUE(EndedCleanly(outcome)) << what << ": " << outcome.errors;
         EXPECT_NE(outcome.errors.find("rows: 1 0\n"), std::string::npos)
-            << what << ": " << outcome.errors;
-        EXPECT_EQ(outcome.errors.find("box shown"), std::string::npos)
             << what << ": " << outcome.errors;
         EXPECT_EQ(outcome.errors.find(ReportPrefix()), std::string::npos)
             << what << ": " << outcome.errors;
