@@ -39,13 +39,15 @@ field() {
 [ "$(field Architecture)" = "$architecture" ] || fail "Architecture: $(field Architecture)"
 [ "$(field Section)" = text ] || fail "Section: $(field Section)"
 depends=$(field Depends)
-for library in liblitehtml0 libhunspell libqt6widgets6 libicu libstdc++6 libc6; do
+for library in liblitehtml0 libqt6widgets6 libicu libstdc++6 libc6; do
     grep -q "$library[^,]* (>= " <<<"$depends" || fail "Depends lacks a versioned $library: $depends"
 done
+# Hunspell's library package carries its version in its name.
+grep -q "libhunspell-" <<<"$depends" || fail "Depends lacks libhunspell: $depends"
 ! grep -qi webengine <<<"$depends" || fail "Depends names a web engine: $depends"
 recommends=$(field Recommends)
-for package in hunspell-ru hunspell-uk hunspell-bg hunspell-en-us; do
-    grep -q "$package" <<<"$recommends" || fail "Recommends lacks $package: $recommends"
+for dictionary in hunspell-ru hunspell-uk hunspell-bg hunspell-en-us; do
+    grep -q "$dictionary" <<<"$recommends" || fail "Recommends lacks $dictionary: $recommends"
 done
 description=$(field Description)
 [ "$(head -n 1 <<<"$description")" = "dictionary of synonyms" ] ||
