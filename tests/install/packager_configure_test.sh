@@ -46,12 +46,12 @@ else
     fail "VOMBRA_BUILD_BENCHMARKS=ON does not configure"
 fi
 
-# A plain configuration builds the program alone, and without the bundled dictionaries it
-# needs no thesaurus.
+# A plain configuration builds the program alone; where the thesauri are missing it builds no
+# dictionary instead of stopping.
 plain=$(mktemp -d)
 trap 'rm -rf "$build" "$plain"' EXIT
-if cmake -S "$source" -B "$plain" -G Ninja -DVOMBRA_BUNDLED_DICTIONARIES=OFF \
-    -DVOMBRA_MYTHES_FOLDER="$plain/no-thesauri" >"$plain/configure.log" 2>&1; then
+if cmake -S "$source" -B "$plain" -G Ninja -DVOMBRA_MYTHES_FOLDER="$plain/no-thesauri" \
+    >"$plain/configure.log" 2>&1; then
     targets=$(ninja -C "$plain" -t targets all 2>/dev/null | sed 's/:.*//')
     grep -qx Vombra <<<"$targets" || fail "a plain configuration has no target Vombra"
     unwanted=$(grep -E "$test_or_bench|^dictionary_(ru|uk|bg|en)$" <<<"$targets" | tr '\n' ' ')
