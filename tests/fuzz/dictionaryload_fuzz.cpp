@@ -1,5 +1,5 @@
-// Starts the core on any bytes: a headword file, an entry file and a history file (split from
-// the input by FuzzedDataProvider), with at times a temporary file that a crashed save left
+// Starts the core on any bytes: a headword file, an entry file, a language record and a
+// history file (split from the input by FuzzedDataProvider), with at times a temporary file that a crashed save left
 // beside the history. They are loaded through the files, as at start, and used as a user
 // does: each history item is looked up, its entry made into a page, a headword recorded in
 // the history and the history saved and loaded again. Nothing may crash; the loaded lists are
@@ -23,6 +23,7 @@
 #include "dictionary/errors.h"
 #include "dictionary/headwords.h"
 #include "dictionary/history.h"
+#include "dictionary/language.h"
 #include "tests/support/plainhistorybox.h"
 
 namespace {
@@ -105,9 +106,11 @@ void LoadAndUse(const std::uint8_t* data, std::size_t size) {
     const bool withLeftover = input.ConsumeBool();
     const std::string headwordBytes = input.ConsumeRandomLengthString(size);
     const std::string entryBytes = input.ConsumeRandomLengthString(size);
+    const std::string languageBytes = input.ConsumeRandomLengthString(32);
     const std::string historyBytes = input.ConsumeRemainingBytesAsString();
     WriteFile(vombra::kHeadwordFilePath, headwordBytes);
     WriteFile(vombra::kEntryFilePath, entryBytes);
+    WriteFile(vombra::kLanguageFilePath, languageBytes);
     WriteFile("CFiles/history.trv", historyBytes);
     if (withLeftover) {
         WriteFile(kLeftoverPath, historyBytes + "cut short");
@@ -118,6 +121,11 @@ void LoadAndUse(const std::uint8_t* data, std::size_t size) {
     vombra::LoadDictionaryFiles(headwords, entries);
     vombra::LineList history;
     vombra::LoadOrCreateHistory(history);
+    // The language record is a plain tag and its line break, or nothing at all.
+    const std::string language = vombra::ReadDictionaryLanguage();
+    Require(language.empty() || vombra::IsLanguageTag(language));
+    Require(language.empty() || languageBytes == language + "\n" ||
+            languageBytes == language + "\r\n" || languageBytes == language);
     Require(SameLines(headwords, vombra::LineList::FromText(headwordBytes)));
     Require(SameLines(entries, vombra::LineList::FromText(entryBytes)));
     Require(SameLines(history, vombra::LineList::FromText(historyBytes)));
