@@ -1,7 +1,7 @@
 // Starts the core on any bytes: a headword file, an entry file, a language record and a
-// history file (split from the input by FuzzedDataProvider), with at times a temporary file that a crashed save left
-// beside the history. They are loaded through the files, as at start, and used as a user
-// does: each history item is looked up, its entry made into a page, a headword recorded in
+// history file (split from the input by FuzzedDataProvider), with at times a temporary file that a
+// crashed save left beside the history. They are loaded through the files, as at start, and used as
+// a user does: each history item is looked up, its entry made into a page, a headword recorded in
 // the history and the history saved and loaded again. Nothing may crash; the loaded lists are
 // the files' lines; the leftover goes and the history file is left as it was; the saved
 // history reads back as it was saved.
