@@ -18,7 +18,7 @@
 #include "toolkit/application.h"
 #include "toolkit/controls.h"
 #include "toolkit/layoutfont.h"
-#include "toolkit/pagebounds.h"
+#include "page/pagesanitizer.h"
 #include "ui_mainform.h"
 
 namespace vombra {

@@ -15,26 +15,15 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 
-#include "toolkit/masterstyle.h"
-#include "toolkit/pagebounds.h"
-#include "toolkit/pagecontainer.h"
-#include "toolkit/pagetextmap.h"
+#include "page/pagecontainer.h"
+#include "page/pagedocument.h"
+#include "page/pagetextmap.h"
 #include "toolkit/webbrowseraccessible.h"
 
 namespace vombra {
 namespace {
 
 constexpr int kScrollStep = 20;
-
-// Parsed once for every view, and never destroyed, since views may outlive main().
-litehtml::context& MasterContext() {
-    static litehtml::context* const context = [] {
-        auto* made = new litehtml::context;
-        made->load_master_stylesheet(MasterStyleSheet());
-        return made;
-    }();
-    return *context;
-}
 
 }  // namespace
 
@@ -79,14 +68,12 @@ TWebBrowser::TWebBrowser(QWidget* parent)
 TWebBrowser::~TWebBrowser() = default;
 
 void TWebBrowser::WritePage(const QString& html) {
-    const std::string bounded = BoundPage(html, EntryPageBounds());
     const QString before = PageText();
     page_->text.Clear();
     page_->writtenStyles.clear();
     page_->anchor = page_->focus = TextPoint();
     page_->selecting = false;
-    page_->document =
-        litehtml::document::createFromUTF8(bounded.c_str(), &page_->container, &MasterContext());
+    page_->document = CreatePageDocument(html, page_->container);
     page_->laidOutWidth = -1;
     LayOut();
     verticalScrollBar()->setValue(0);

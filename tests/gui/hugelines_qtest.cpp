@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "tests/gui/formfixture.h"
-#include "toolkit/pagebounds.h"
+#include "page/pagesanitizer.h"
 #include "toolkit/shownline.h"
 
 namespace vombra {

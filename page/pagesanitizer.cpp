@@ -1,4 +1,4 @@
-#include "toolkit/pagebounds.h"
+#include "page/pagesanitizer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -457,7 +457,7 @@ const PageBounds& EntryPageBounds() {
     // rest: 64 Ki characters (several times the longest entry of the dictionaries) lay out in
     // a fraction of a second; 128 open elements are far more than any entry nests, and keep
     // litehtml's recursion shallow.
-    static const PageBounds bounds{64 * 1024, 128, 16 * 1024};
+    static const PageBounds bounds{64 * 1024, 1 << 20, 16 * 1024, 128, 8, 256};
     return bounds;
 }
 
@@ -465,7 +465,7 @@ QString CutPageNote() {
     return QStringLiteral("[The entry is too long: only its beginning is shown.]");
 }
 
-std::string BoundPage(const QString& html, const PageBounds& bounds) {
+std::string SanitizedPage(const QString& html, const PageBounds& bounds) {
     const bool cut = html.size() > bounds.maxCharacters;
     qsizetype length = cut ? bounds.maxCharacters : html.size();
     if (cut && length > 0 && html[length - 1].isHighSurrogate()) {

@@ -1,4 +1,4 @@
-#include "toolkit/pagetextmap.h"
+#include "page/pagetextmap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include <QTextBoundaryFinder>
 
-#include "toolkit/pagecontainer.h"
+#include "page/pagecontainer.h"
 
 namespace vombra {
 namespace {

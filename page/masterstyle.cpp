@@ -1,4 +1,4 @@
-#include "toolkit/masterstyle.h"
+#include "page/masterstyle.h"
 
 namespace vombra {
 

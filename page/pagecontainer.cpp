@@ -1,4 +1,4 @@
-#include "toolkit/pagecontainer.h"
+#include "page/pagecontainer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,29 @@
+#include "page/pagedocument.h"
+
+#include <string>
+
+#include "page/masterstyle.h"
+#include "page/pagesanitizer.h"
+
+namespace vombra {
+namespace {
+
+// Parsed once, and never destroyed, since documents may outlive main().
+litehtml::context& MasterContext() {
+    static litehtml::context* const context = [] {
+        auto* made = new litehtml::context;
+        made->load_master_stylesheet(MasterStyleSheet());
+        return made;
+    }();
+    return *context;
+}
+
+}  // namespace
+
+litehtml::document::ptr CreatePageDocument(const QString& html,
+                                           litehtml::document_container& container) {
+    const std::string page = SanitizedPage(html);
+    return litehtml::document::createFromUTF8(page.c_str(), &container, &MasterContext());
+}
+
+}  // namespace vombra

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+#include <litehtml.h>
+
+namespace vombra {
+
+// litehtml's document of an entry's page: the page cleaned and bounded (pagesanitizer.h),
+// parsed against the master style sheet, for `container` to measure and draw. Not yet laid out:
+// render() it for a width.
+litehtml::document::ptr CreatePageDocument(const QString& html,
+                                           litehtml::document_container& container);
+
+}  // namespace vombra
