@@ -6,9 +6,7 @@
 #include "page/pagesanitizer.h"
 
 namespace vombra {
-namespace {
 
-// Parsed once, and never destroyed, since documents may outlive main().
 litehtml::context& MasterContext() {
     static litehtml::context* const context = [] {
         auto* made = new litehtml::context;
@@ -17,8 +15,6 @@ litehtml::context& MasterContext() {
     }();
     return *context;
 }
-
-}  // namespace
 
 litehtml::document::ptr CreatePageDocument(const QString& html,
                                            litehtml::document_container& container) {

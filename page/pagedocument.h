@@ -6,6 +6,10 @@
 
 namespace vombra {
 
+// litehtml's context holding the master style sheet: made once, never destroyed, since
+// documents may outlive main().
+litehtml::context& MasterContext();
+
 // litehtml's document of an entry's page: the page cleaned and bounded (pagesanitizer.h),
 // parsed against the master style sheet, for `container` to measure and draw. Not yet laid out:
 // render() it for a width.

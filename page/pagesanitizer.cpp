@@ -1,463 +1,591 @@
 #include "page/pagesanitizer.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
-#include <QRegularExpression>
-#include <QSet>
+#include "page/boundedparse.h"
+#include "page/pagestyle.h"
 
 namespace vombra {
 namespace {
 
-// Numbers in styles and layout attributes: beyond these a length only makes a huge layout.
-constexpr double kMaxStyleNumber = 10000;
-constexpr double kMaxSpan = 100;
-constexpr int kMaxAttributes = 32;
+constexpr std::size_t kMaxAttributeLength = 1024;
+constexpr int kMaxSpan = 100;
+constexpr double kMaxTableLength = 10000;
+constexpr int kMaxTableSpacing = 100;
+constexpr int kMaxListNumber = 100000;
+// Elements whose master style makes their font larger than their parent's, nested at most this
+// often along a path: beyond it their font sizes would multiply without bound.
+constexpr int kMaxGrowingFonts = 2;
+// A node costs the parser two or three allocations: the parse may build somewhat more than is
+// laid out, since the rebuilt page drops some of it.
+constexpr int kAllocationsPerBox = 8;
+constexpr int kBoxesPerElement = 2;
+// Tables cost litehtml about twice as much as other elements.
+constexpr int kBoxesPerTablePart = 4;
 
-bool IsAsciiLetter(QChar c) {
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-           (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
-}
+// What becomes of an element of the parsed tree.
+enum class Treatment {
+    Keep,          // kept with its allowed attributes
+    Unwrap,        // the tag goes, its content stays
+    Drop,          // goes with its content: it only runs or loads something, or is never shown
+    AltText,       // an image: its alternative text
+    StyleSheet,    // its text joins the page's style sheet
+    Preformatted,  // kept as <pre>
+};
 
-bool IsSpace(QChar c) {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
-           c == QLatin1Char('\r') || c == QLatin1Char('\f');
-}
+struct ElementRule {
+    Treatment treatment;
+    // Font larger than the parent's, by the master style.
+    bool growsFont = false;
+    // Part of a table, shown as a block in tables nested too deeply.
+    bool tablePart = false;
+};
 
-QSet<QString> Names(std::initializer_list<const char*> names) {
-    QSet<QString> set;
-    for (const char* name : names) {
-        set.insert(QString::fromLatin1(name));
-    }
-    return set;
-}
-
-// Elements without content or end tag.
-const QSet<QString>& VoidElements() {
-    static const QSet<QString> names =
-        Names({"area",  "base",  "basefont", "bgsound", "br",    "col",    "embed",
-               "frame", "hr",    "image",    "img",     "input", "keygen", "link",
-               "meta",  "param", "source",   "track",   "wbr",   "isindex"});
-    return names;
-}
-
-// Elements whose content is text up to their end tag.
-const QSet<QString>& RawTextElements() {
-    static const QSet<QString> names =
-        Names({"script", "style", "xmp", "iframe", "noembed", "noframes", "textarea", "title"});
-    return names;
-}
-
-// Elements left out with their content: they only run or load something.
-const QSet<QString>& DroppedWithContent() {
-    static const QSet<QString> names = Names({"script", "iframe", "noembed", "noframes"});
-    return names;
-}
-
-// Tags left out, their content kept (as a browser shows it when the thing is not loaded).
-const QSet<QString>& DroppedTags() {
-    static const QSet<QString> names =
-        Names({"base", "basefont", "bgsound", "embed", "frame", "frameset", "link", "meta", "param",
-               "source", "track", "object", "applet", "html", "head", "body"});
-    return names;
-}
-
-// The parser reconstructs these after the elements around them end.
-const QSet<QString>& FormattingElements() {
-    static const QSet<QString> names = Names({"a", "b", "big", "code", "em", "font", "i", "nobr",
-                                              "s", "small", "strike", "strong", "tt", "u"});
-    return names;
-}
-
-// An end tag does not reach past these.
-const QSet<QString>& ScopeElements() {
-    static const QSet<QString> names = Names({"applet", "caption", "html", "table", "td", "th",
-                                              "marquee", "object", "template", "select"});
-    return names;
-}
-
-// The start tag of these ends an open one of the same kind.
-const QSet<QString>& SelfClosingSiblings() {
-    static const QSet<QString> names =
-        Names({"p", "li", "dt", "dd", "tr", "td", "th", "option", "optgroup"});
-    return names;
-}
-
-const QSet<QString>& KeptAttributes() {
-    static const QSet<QString> names = Names(
-        {"id",      "class",       "style",       "onclick", "href",    "title", "width", "height",
-         "border",  "cellpadding", "cellspacing", "colspan", "rowspan", "span",  "align", "valign",
-         "bgcolor", "color",       "face",        "size",    "nowrap",  "start", "type",  "value",
-         "dir",     "lang",        "hidden",      "clear",   "name"});
-    return names;
-}
-
-const QSet<QString>& NumericAttributes() {
-    static const QSet<QString> names = Names(
-        {"width", "height", "border", "cellpadding", "cellspacing", "size", "start", "value"});
-    return names;
-}
-
-QString ClampNumbers(const QString& text, double limit) {
-    static const QRegularExpression number(
-        QStringLiteral("(?<![#\\w.\\-])([-+]?)(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?"));
-    QString result;
-    qsizetype last = 0;
-    for (auto it = number.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        const double value = match.captured(0).toDouble();
-        result += QStringView(text).mid(last, match.capturedStart() - last);
-        if (std::isfinite(value) && std::abs(value) <= limit && match.capturedLength(2) <= 12 &&
-            match.capturedLength(3) == 0) {
-            result += match.captured(0);
-        } else {
-            const double clamped = std::isfinite(value) ? std::clamp(value, -limit, limit) : 0;
-            result += QString::number(static_cast<long long>(clamped));
+const std::unordered_map<std::string_view, ElementRule>& ElementRules() {
+    static const auto* const rules = [] {
+        auto* made = new std::unordered_map<std::string_view, ElementRule>;
+        for (const char* name :
+             {"div",     "p",       "span",    "br",         "hr",    "center",  "blockquote",
+              "pre",     "address", "section", "article",    "aside", "header",  "footer",
+              "nav",     "main",    "figure",  "figcaption", "h4",    "h5",      "h6",
+              "ul",      "ol",      "li",      "dl",         "dt",    "dd",      "dir",
+              "menu",    "a",       "b",       "i",          "u",     "s",       "strike",
+              "em",      "strong",  "small",   "sub",        "sup",   "font",    "tt",
+              "code",    "kbd",     "samp",    "var",        "cite",  "dfn",     "abbr",
+              "acronym", "q",       "mark",    "ins",        "del",   "nobr",    "wbr",
+              "bdi",     "bdo",     "ruby",    "rt",         "rp",    "details", "summary",
+              "label"}) {
+            made->emplace(name, ElementRule{Treatment::Keep});
         }
-        last = match.capturedEnd();
+        for (const char* name : {"h1", "h2", "h3", "big"}) {
+            made->emplace(name, ElementRule{Treatment::Keep, true});
+        }
+        for (const char* name :
+             {"table", "caption", "thead", "tbody", "tfoot", "tr", "td", "th", "col", "colgroup"}) {
+            made->emplace(name, ElementRule{Treatment::Keep, false, true});
+        }
+        for (const char* name : {"xmp", "listing", "plaintext"}) {
+            made->emplace(name, ElementRule{Treatment::Preformatted});
+        }
+        for (const char* name :
+             {"script", "template", "iframe",   "noembed", "noframes", "title", "base",
+              "link",   "meta",     "frameset", "frame",   "input",    "svg",   "math",
+              "canvas", "param",    "source",   "track",   "area",     "map",   "embed",
+              "keygen", "basefont", "bgsound",  "image"}) {
+            made->emplace(name, ElementRule{Treatment::Drop});
+        }
+        made->emplace("img", ElementRule{Treatment::AltText});
+        made->emplace("style", ElementRule{Treatment::StyleSheet});
+        return made;
+    }();
+    return *rules;
+}
+
+// Elements not named above (html, body, forms, objects, media, unknown tags) lose their tag
+// and keep their content.
+ElementRule RuleOf(std::string_view name) {
+    const auto found = ElementRules().find(name);
+    return found != ElementRules().end() ? found->second : ElementRule{Treatment::Unwrap};
+}
+
+// Elements whose start tag ends an open <p>: written inside one, the parse of the rebuilt page
+// would end it where the first parse did not.
+bool EndsParagraph(std::string_view name) {
+    static const auto* const names = new std::unordered_map<std::string_view, bool>{
+        {"address", true}, {"article", true}, {"aside", true},   {"blockquote", true},
+        {"center", true},  {"details", true}, {"dir", true},     {"div", true},
+        {"dl", true},      {"dd", true},      {"dt", true},      {"figcaption", true},
+        {"figure", true},  {"footer", true},  {"header", true},  {"main", true},
+        {"menu", true},    {"nav", true},     {"ol", true},      {"ul", true},
+        {"li", true},      {"p", true},       {"section", true}, {"summary", true},
+        {"h1", true},      {"h2", true},      {"h3", true},      {"h4", true},
+        {"h5", true},      {"h6", true},      {"pre", true},     {"hr", true}};
+    return names->contains(name);
+}
+
+bool IsVoid(std::string_view name) {
+    return name == "br" || name == "hr" || name == "wbr" || name == "col";
+}
+
+void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += attribute ? "&quot;" : "\"";
+                break;
+            default:
+                out += c;
+        }
     }
-    result += QStringView(text).mid(last);
-    return result;
 }
 
-// Style text with colours without a number sign read as hexadecimal, as old pages expect of
-// browsers, and with numbers in range.
-QString BoundStyle(const QString& css) {
-    static const QRegularExpression bareColour(
-        QStringLiteral("((?:^|[{;\\s\"'])(?:color|background|background-color|border-color|"
-                       "border-(?:top|right|bottom|left)-color)\\s*:\\s*)"
-                       "((?:[0-9a-f]{3}){1,2})(?![\\w-])"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString fixed = css;
-    fixed.replace(bareColour, QStringLiteral("\\1#\\2"));
-    return ClampNumbers(fixed, kMaxStyleNumber);
+bool IsAsciiSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
-QString EscapedText(const QString& text) {
-    QString escaped = text;
-    escaped.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
-    return escaped;
+// litehtml lays a text out as one box for each word and each run of space.
+int LayoutBoxesOf(std::string_view text) {
+    int boxes = 0;
+    bool inSpace = false;
+    bool first = true;
+    for (const char c : text) {
+        const bool space = IsAsciiSpace(c);
+        if (first || space != inSpace) {
+            ++boxes;
+        }
+        inSpace = space;
+        first = false;
+    }
+    return boxes;
 }
 
-struct Attribute {
-    QString name;
-    QString value;
-};
+// A span in 1..kMaxSpan: litehtml reads 0 and negative spans outside its cell arrays.
+std::string SpanValue(std::string_view value) {
+    const long parsed = std::strtol(std::string(value.substr(0, 12)).c_str(), nullptr, 10);
+    return std::to_string(std::clamp<long>(parsed, 1, kMaxSpan));
+}
 
-struct Tag {
-    QString name;
-    std::vector<Attribute> attributes;
-    bool end = false;
-};
+// A length attribute ("120", "50%") in range; empty when it is no length.
+std::string LengthValue(std::string_view value) {
+    const std::string text(value.substr(0, 32));
+    char* end = nullptr;
+    const double parsed = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || !(parsed >= 0)) {
+        return {};
+    }
+    const bool percent = *end == '%';
+    const double kept = std::min(parsed, percent ? 100.0 : kMaxTableLength);
+    return std::to_string(static_cast<long>(kept)) + (percent ? "%" : "");
+}
 
-// Reads a tag that starts at `at` (after "<" or "</") as the HTML tokenizer does; answers the
-// position after it, or -1 when the text ends inside the tag (the parser drops such a tag).
-qsizetype ReadTag(const QString& html, qsizetype at, Tag& tag) {
-    const qsizetype size = html.size();
-    qsizetype i = at;
-    while (i < size && !IsSpace(html[i]) && html[i] != QLatin1Char('/') &&
-           html[i] != QLatin1Char('>')) {
+std::string NumberValue(std::string_view value, long low, long high) {
+    const long parsed = std::strtol(std::string(value.substr(0, 12)).c_str(), nullptr, 10);
+    return std::to_string(std::clamp(parsed, low, high));
+}
+
+// A folding call: name('id'), the one script a page may carry out. The view checks the name.
+bool IsFoldingCall(std::string_view value) {
+    while (!value.empty() && IsAsciiSpace(value.front())) {
+        value.remove_prefix(1);
+    }
+    std::size_t i = 0;
+    const auto isNameCharacter = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '$';
+    };
+    while (i < value.size() && isNameCharacter(value[i])) {
         ++i;
     }
-    tag.name = html.mid(at, i - at).toLower();
-    while (i < size) {
-        while (i < size && (IsSpace(html[i]) || html[i] == QLatin1Char('/'))) {
-            ++i;
-        }
-        if (i >= size) {
-            break;
-        }
-        if (html[i] == QLatin1Char('>')) {
-            return i + 1;
-        }
-        const qsizetype nameStart = i;
-        ++i;  // a name may start with '='
-        while (i < size && !IsSpace(html[i]) && html[i] != QLatin1Char('/') &&
-               html[i] != QLatin1Char('>') && html[i] != QLatin1Char('=')) {
-            ++i;
-        }
-        Attribute attribute{html.mid(nameStart, i - nameStart).toLower(), QString()};
-        while (i < size && IsSpace(html[i])) {
-            ++i;
-        }
-        if (i < size && html[i] == QLatin1Char('=')) {
-            ++i;
-            while (i < size && IsSpace(html[i])) {
-                ++i;
-            }
-            if (i < size && (html[i] == QLatin1Char('"') || html[i] == QLatin1Char('\''))) {
-                const QChar quote = html[i];
-                const qsizetype end = html.indexOf(quote, i + 1);
-                const qsizetype stop = end < 0 ? size : end;
-                attribute.value = html.mid(i + 1, stop - i - 1);
-                i = end < 0 ? size : end + 1;
-            } else {
-                const qsizetype valueStart = i;
-                while (i < size && !IsSpace(html[i]) && html[i] != QLatin1Char('>')) {
-                    ++i;
-                }
-                attribute.value = html.mid(valueStart, i - valueStart);
-            }
-        }
-        tag.attributes.push_back(std::move(attribute));
+    if (i == 0 || value.substr(i, 2) != "('") {
+        return false;
     }
-    return -1;
+    i += 2;
+    while (i < value.size() && (isNameCharacter(value[i]) || value[i] == '-')) {
+        ++i;
+    }
+    if (value.substr(i, 2) != "')") {
+        return false;
+    }
+    i += 2;
+    if (i < value.size() && value[i] == ';') {
+        ++i;
+    }
+    return std::all_of(value.begin() + static_cast<std::ptrdiff_t>(i), value.end(), IsAsciiSpace);
 }
 
-class Bounder {
+// The attribute as the rebuilt page carries it; none when it goes.
+std::optional<std::string> AttributeValue(std::string_view element, std::string_view name,
+                                          std::string_view value, Floats floats) {
+    if (value.size() > kMaxAttributeLength) {
+        return std::nullopt;
+    }
+    if (name == "id" || name == "class" || name == "title" || name == "dir" || name == "lang" ||
+        name == "align" || name == "valign" || name == "nowrap" || name == "bgcolor" ||
+        name == "type") {
+        return std::string(value);
+    }
+    if (name == "style") {
+        return SanitizedDeclarations(value, floats);
+    }
+    if (name == "onclick") {
+        return IsFoldingCall(value) ? std::optional<std::string>(value) : std::nullopt;
+    }
+    if (name == "colspan" || name == "rowspan" || name == "span") {
+        return SpanValue(value);
+    }
+    if (name == "width" || name == "height") {
+        const std::string length = LengthValue(value);
+        return length.empty() ? std::nullopt : std::optional<std::string>(length);
+    }
+    if (name == "border" || name == "cellpadding" || name == "cellspacing") {
+        return NumberValue(value, 0, kMaxTableSpacing);
+    }
+    if (name == "start" || name == "value") {
+        return NumberValue(value, -kMaxListNumber, kMaxListNumber);
+    }
+    if (element == "font" && (name == "color" || name == "face")) {
+        return std::string(value);
+    }
+    if (element == "font" && name == "size") {
+        return NumberValue(value, -7, 7).insert(0, value.starts_with('+') ? "+" : "");
+    }
+    return std::nullopt;
+}
+
+std::string_view TagName(const GumboNode& node) {
+    const GumboElement& element = node.v.element;
+    if (element.tag_namespace != GUMBO_NAMESPACE_HTML) {
+        return "svg";  // foreign content goes whole
+    }
+    return element.tag == GUMBO_TAG_UNKNOWN ? std::string_view()
+                                            : gumbo_normalized_tagname(element.tag);
+}
+
+std::string_view TextOf(const GumboNode& node) {
+    return node.v.text.text != nullptr ? std::string_view(node.v.text.text) : std::string_view();
+}
+
+// Counts what a page's tree lays out, to check a rebuilt page as litehtml will parse it.
+struct TreeSize {
+    long long boxes = 0;
+    int depth = 0;
+    int tableDepth = 0;
+};
+
+TreeSize SizeOf(const GumboNode& root) {
+    TreeSize size;
+    struct Visit {
+        const GumboNode* node;
+        int depth;
+        int tableDepth;
+    };
+    std::vector<Visit> stack{{&root, 1, 0}};
+    while (!stack.empty()) {
+        const Visit visit = stack.back();
+        stack.pop_back();
+        if (visit.node->type != GUMBO_NODE_ELEMENT) {
+            size.boxes += LayoutBoxesOf(TextOf(*visit.node));
+            continue;
+        }
+        const int tableDepth = visit.tableDepth + (visit.node->v.element.tag == GUMBO_TAG_TABLE);
+        ++size.boxes;
+        size.depth = std::max(size.depth, visit.depth);
+        size.tableDepth = std::max(size.tableDepth, tableDepth);
+        const GumboVector& children = visit.node->v.element.children;
+        for (unsigned int i = 0; i < children.length; ++i) {
+            stack.push_back(
+                {static_cast<const GumboNode*>(children.data[i]), visit.depth + 1, tableDepth});
+        }
+    }
+    return size;
+}
+
+// Rebuilds a page from the parser's tree: the body's elements as their rules say, within the
+// bounds, and the style sheets gathered in order into one, applied to what was kept.
+class PageBuilder {
 public:
-    explicit Bounder(const PageBounds& bounds)
+    explicit PageBuilder(const PageBounds& bounds)
         : bounds_(bounds) {}
 
-    QString Bound(const QString& html, bool cut) {
-        const qsizetype size = html.size();
-        qsizetype i = 0;
-        while (i < size && !cut_) {
-            const qsizetype open = html.indexOf(QLatin1Char('<'), i);
-            if (open < 0) {
-                out_ += QStringView(html).mid(i);
-                break;
-            }
-            out_ += QStringView(html).mid(i, open - i);
-            i = Markup(html, open);
+    // The rebuilt page; `cut` when the text given was already a cut one.
+    std::string Build(const GumboNode& root, bool cut) {
+        Walk(root);
+        cut_ = cut_ || cut;
+        const SelectorBudget budget{
+            .elements = boxes_,
+            .depth = deepest_,
+            .maxCost = static_cast<long long>(bounds_.maxStyleCost) * std::max(boxes_, 1LL),
+            .maxSelectors = bounds_.maxStyleSelectors,
+        };
+        std::string page = "<html><head><style>" + SanitizedStyleSheet(styles_, budget) +
+                           "</style></head><body>" + body_;
+        if (cut_) {
+            page += CutNote();
         }
-        if (cut || cut_) {
-            // The note goes after everything still open, at the end of the body.
-            out_ +=
-                QStringLiteral("<div style=\"display:block;color:#000;font:10pt sans-serif\">") +
-                CutPageNote() + QStringLiteral("</div>");
-        }
-        return out_;
+        return page + "</body></html>";
+    }
+
+    // The text of what was kept, for a page of text alone.
+    const std::string& Text() const { return text_; }
+
+    static std::string CutNote() {
+        std::string note = "<div style=\"display:block;color:#000;font:10pt sans-serif\">";
+        AppendEscaped(note, CutPageNote().toStdString(), false);
+        return note + "</div>";
     }
 
 private:
     struct Open {
-        QString name;
-        bool emitted;
+        const GumboNode* node = nullptr;
+        unsigned int nextChild = 0;
+        // The tag written for it, empty when none was.
+        std::string_view tag;
+        bool growsFont = false;
+        bool table = false;
+        // Inside a table nested too deeply, whose parts are shown as blocks.
+        bool blockTable = false;
+        // Inside a <p>, not within a table cell.
+        bool inParagraph = false;
     };
 
-    // Handles the markup at `at` (a '<'); answers where the text goes on.
-    qsizetype Markup(const QString& html, qsizetype at) {
-        const qsizetype size = html.size();
-        const QStringView rest = QStringView(html).mid(at);
-        if (rest.startsWith(QLatin1String("<!--"))) {
-            if (rest.startsWith(QLatin1String("<!-->"))) {
-                return at + 5;
+    void Walk(const GumboNode& root) {
+        Enter(root);
+        while (!open_.empty() && !cut_) {
+            Open& top = open_.back();
+            const GumboVector& children = top.node->v.element.children;
+            if (top.nextChild == children.length) {
+                Leave();
+                continue;
             }
-            if (rest.startsWith(QLatin1String("<!--->"))) {
-                return at + 6;
-            }
-            const qsizetype end = html.indexOf(QLatin1String("-->"), at + 4);
-            return end < 0 ? size : end + 3;
-        }
-        if (rest.startsWith(QLatin1String("<!")) || rest.startsWith(QLatin1String("<?")) ||
-            (rest.startsWith(QLatin1String("</")) && rest.size() > 2 && !IsAsciiLetter(rest[2]) &&
-             rest[2] != QLatin1Char('>'))) {
-            const qsizetype end = html.indexOf(QLatin1Char('>'), at + 2);
-            return end < 0 ? size : end + 1;
-        }
-        if (rest.startsWith(QLatin1String("</>"))) {
-            return at + 3;
-        }
-        const bool end = rest.startsWith(QLatin1String("</"));
-        const qsizetype nameAt = at + (end ? 2 : 1);
-        if (nameAt >= size || !IsAsciiLetter(html[nameAt])) {
-            out_ += QStringLiteral("&lt;");
-            return at + 1;
-        }
-        Tag tag;
-        tag.end = end;
-        const qsizetype after = ReadTag(html, nameAt, tag);
-        if (after < 0) {
-            return size;
-        }
-        if (tag.end) {
-            EndTag(tag.name);
-            return after;
-        }
-        return StartTag(html, tag, after);
-    }
-
-    qsizetype StartTag(const QString& html, Tag& tag, qsizetype after) {
-        QString& name = tag.name;
-        if (RawTextElements().contains(name)) {
-            const qsizetype close = RawTextEnd(html, name, after);
-            const QString content = html.mid(after, close - after);
-            const qsizetype next = close >= html.size() ? close : SkipEndTag(html, close);
-            if (!DroppedWithContent().contains(name) && Count()) {
-                out_ += TagText(tag) +
-                        (name == QLatin1String("style") ? BoundStyle(content) : content) +
-                        QStringLiteral("</") + name + QLatin1Char('>');
-            }
-            return next;
-        }
-        if (name == QLatin1String("plaintext")) {
-            if (Count()) {
-                out_ += QStringLiteral("<pre>") + EscapedText(html.mid(after)) +
-                        QStringLiteral("</pre>");
-            }
-            return html.size();
-        }
-        if (name == QLatin1String("img") || name == QLatin1String("image")) {
-            for (const Attribute& attribute : tag.attributes) {
-                if (attribute.name == QLatin1String("alt")) {
-                    out_ += EscapedText(attribute.value);
+            const auto* child = static_cast<const GumboNode*>(children.data[top.nextChild++]);
+            switch (child->type) {
+                case GUMBO_NODE_TEXT:
+                case GUMBO_NODE_CDATA:
+                case GUMBO_NODE_WHITESPACE:
+                    AddText(TextOf(*child));
                     break;
-                }
+                case GUMBO_NODE_ELEMENT:
+                    Enter(*child);
+                    break;
+                default:
+                    break;  // comments, and templates, which are never shown
             }
-            return after;
         }
-        if (DroppedTags().contains(name)) {
-            return after;
+        // Whatever is still open when the page is cut.
+        while (!open_.empty()) {
+            Leave();
         }
-        if (name == QLatin1String("svg") || name == QLatin1String("math")) {
-            // Kept out of the parser's foreign content, which nests by rules of its own.
-            name = QStringLiteral("span");
-            tag.attributes = {{QStringLiteral("style"), QStringLiteral("display:none")}};
-        }
-        if (VoidElements().contains(name)) {
-            if (Count()) {
-                out_ += TagText(tag);
-            }
-            return after;
-        }
-        if (!open_.empty() && SelfClosingSiblings().contains(name) &&
-            (open_.back().name == name || (IsCell(name) && IsCell(open_.back().name)) ||
-             (IsDefinition(name) && IsDefinition(open_.back().name)))) {
-            if (open_.back().emitted) {
-                --depth_;
-            }
-            open_.pop_back();
-        }
-        const bool emitted = depth_ < bounds_.maxDepth && Count();
-        if (cut_) {
-            return html.size();
-        }
-        open_.push_back({name, emitted});
-        if (emitted) {
-            ++depth_;
-            out_ += TagText(tag);
-        }
-        return after;
     }
 
-    void EndTag(const QString& name) {
-        if (DroppedTags().contains(name) || DroppedWithContent().contains(name) ||
-            name == QLatin1String("img")) {
+    void Enter(const GumboNode& node) {
+        const std::string_view name = TagName(node);
+        const ElementRule rule = RuleOf(name);
+        switch (rule.treatment) {
+            case Treatment::Drop:
+                return;
+            case Treatment::StyleSheet:
+                for (unsigned int i = 0; i < node.v.element.children.length; ++i) {
+                    styles_ +=
+                        TextOf(*static_cast<const GumboNode*>(node.v.element.children.data[i]));
+                    styles_ += '\n';
+                }
+                return;
+            case Treatment::AltText:
+                if (const GumboAttribute* alt =
+                        gumbo_get_attribute(&node.v.element.attributes, "alt")) {
+                    AddText(alt->value);
+                }
+                return;
+            default:
+                break;
+        }
+        Open entered;
+        entered.node = &node;
+        entered.blockTable = !open_.empty() && open_.back().blockTable;
+        entered.inParagraph = !open_.empty() && open_.back().inParagraph;
+        if (rule.treatment != Treatment::Unwrap) {
+            entered.tag = WrittenTag(name, rule, entered);
+            const bool tablePart = rule.tablePart && entered.tag == name;
+            if (!entered.tag.empty() && !Count(tablePart ? kBoxesPerTablePart : kBoxesPerElement)) {
+                return;
+            }
+        }
+        if (!entered.tag.empty()) {
+            WriteStartTag(node, name, entered.tag);
+            if (IsVoid(entered.tag)) {
+                text_ += ' ';
+                return;
+            }
+            entered.growsFont = rule.growsFont && entered.tag == name;
+            entered.inParagraph = (entered.inParagraph || entered.tag == "p") &&
+                                  entered.tag != "td" && entered.tag != "th" &&
+                                  entered.tag != "caption" && entered.tag != "table";
+            entered.table = entered.tag == "table";
+            ++writtenDepth_;
+            deepest_ = std::max(deepest_, writtenDepth_);
+            tablesOpen_ += entered.table ? 1 : 0;
+            growingFontsOpen_ += entered.growsFont ? 1 : 0;
+            if (entered.tag == "pre" && StartsWithLineBreak(node)) {
+                // The parser drops a line break right after <pre>: the text's own must be
+                // written twice to stay.
+                body_ += '\n';
+            }
+        }
+        open_.push_back(entered);
+    }
+
+    // The tag that an element kept is written with: empty when it is flattened.
+    std::string_view WrittenTag(std::string_view name, const ElementRule& rule, Open& entered) {
+        if (writtenDepth_ >= bounds_.maxDepth) {
+            return {};  // flattened: the content stays
+        }
+        if (rule.treatment == Treatment::Preformatted) {
+            return "pre";
+        }
+        if (name == "table" && tablesOpen_ >= bounds_.maxTableDepth) {
+            entered.blockTable = true;
+        }
+        std::string_view tag = name;
+        if (rule.tablePart && entered.blockTable) {
+            tag = name == "col" || name == "colgroup" ? std::string_view() : "div";
+        } else if (rule.growsFont && growingFontsOpen_ >= kMaxGrowingFonts) {
+            tag = name == "big" ? "span" : "div";
+        }
+        if (entered.inParagraph && EndsParagraph(tag)) {
+            return {};  // where the parser moved it out of the paragraph: kept as its content
+        }
+        return tag;
+    }
+
+    static bool StartsWithLineBreak(const GumboNode& node) {
+        const GumboVector& children = node.v.element.children;
+        return children.length > 0 &&
+               TextOf(*static_cast<const GumboNode*>(children.data[0])).starts_with('\n');
+    }
+
+    void Leave() {
+        const Open& element = open_.back();
+        if (!element.tag.empty()) {
+            body_ += "</";
+            body_ += element.tag;
+            body_ += '>';
+            text_ += ' ';
+            --writtenDepth_;
+            tablesOpen_ -= element.table ? 1 : 0;
+            growingFontsOpen_ -= element.growsFont ? 1 : 0;
+        }
+        open_.pop_back();
+    }
+
+    void WriteStartTag(const GumboNode& node, std::string_view name, std::string_view tag) {
+        body_ += '<';
+        body_ += tag;
+        const GumboVector& attributes = node.v.element.attributes;
+        for (unsigned int i = 0; i < attributes.length; ++i) {
+            const auto* attribute = static_cast<const GumboAttribute*>(attributes.data[i]);
+            const Floats floats = floats_ < bounds_.maxFloats ? Floats::Kept : Floats::Dropped;
+            const std::optional<std::string> value =
+                AttributeValue(name, attribute->name, attribute->value, floats);
+            if (!value) {
+                continue;
+            }
+            if (std::string_view(attribute->name) == "style" && Floating(*value)) {
+                ++floats_;
+            }
+            body_ += ' ';
+            body_ += attribute->name;
+            body_ += "=\"";
+            AppendEscaped(body_, *value, true);
+            body_ += '"';
+        }
+        body_ += '>';
+    }
+
+    void AddText(std::string_view text) {
+        if (text.empty()) {
             return;
         }
-        bool emitted = true;
-        for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
-            if (it->name == name) {
-                emitted = it->emitted;
-                const auto newSize = static_cast<std::size_t>(open_.rend() - it) - 1;
-                for (std::size_t k = newSize; k < open_.size(); ++k) {
-                    depth_ -= open_[k].emitted ? 1 : 0;
+        const int boxes = LayoutBoxesOf(text);
+        if (!Count(boxes)) {
+            // As much of the text as fits, to a word's end.
+            long long room = bounds_.maxBoxes - boxes_;
+            std::size_t end = 0;
+            for (bool inSpace = IsAsciiSpace(text[0]); end < text.size(); ++end) {
+                if (IsAsciiSpace(text[end]) != inSpace) {
+                    inSpace = !inSpace;
+                    if (--room <= 0) {
+                        break;
+                    }
                 }
-                open_.resize(newSize);
-                break;
             }
-            if (it != open_.rbegin() &&
-                (FormattingElements().contains(it->name) || ScopeElements().contains(it->name))) {
-                break;
-            }
-            if (it == open_.rbegin() && FormattingElements().contains(it->name)) {
-                break;
-            }
+            text = text.substr(0, end);
+            boxes_ = bounds_.maxBoxes;
         }
-        if (emitted) {
-            out_ += QStringLiteral("</") + name + QLatin1Char('>');
-        }
+        AppendEscaped(body_, text, false);
+        text_ += text;
     }
 
-    static bool IsCell(const QString& name) {
-        return name == QLatin1String("td") || name == QLatin1String("th");
-    }
-
-    static bool IsDefinition(const QString& name) {
-        return name == QLatin1String("dt") || name == QLatin1String("dd");
-    }
-
-    // Counts an element to be written; false, and the page cut, past the bound.
-    bool Count() {
-        if (elements_ >= bounds_.maxElements) {
+    // Counts boxes to be laid out; false, and the page cut, past the bound.
+    bool Count(int boxes) {
+        if (boxes_ + boxes > bounds_.maxBoxes) {
             cut_ = true;
             return false;
         }
-        ++elements_;
+        boxes_ += boxes;
         return true;
     }
 
-    static qsizetype RawTextEnd(const QString& html, const QString& name, qsizetype from) {
-        const QString closing = QStringLiteral("</") + name;
-        for (qsizetype at = html.indexOf(closing, from, Qt::CaseInsensitive); at >= 0;
-             at = html.indexOf(closing, at + 1, Qt::CaseInsensitive)) {
-            const qsizetype next = at + closing.size();
-            if (next >= html.size() || IsSpace(html[next]) || html[next] == QLatin1Char('/') ||
-                html[next] == QLatin1Char('>')) {
-                return at;
-            }
-        }
-        return html.size();
-    }
-
-    static qsizetype SkipEndTag(const QString& html, qsizetype at) {
-        Tag ignored;
-        const qsizetype after = ReadTag(html, at + 2, ignored);
-        return after < 0 ? html.size() : after;
-    }
-
-    static QString TagText(const Tag& tag) {
-        QString text = QLatin1Char('<') + tag.name;
-        int kept = 0;
-        for (const Attribute& attribute : tag.attributes) {
-            if (kept == kMaxAttributes || !KeptAttributes().contains(attribute.name)) {
-                continue;
-            }
-            QString value = attribute.value;
-            if (attribute.name == QLatin1String("style")) {
-                if (value.contains(QLatin1Char('&'))) {
-                    continue;  // character references would hide what the style says
-                }
-                value = BoundStyle(value);
-            } else if (NumericAttributes().contains(attribute.name)) {
-                if (value.contains(QLatin1Char('&'))) {
-                    continue;
-                }
-                value = ClampNumbers(value, kMaxStyleNumber);
-            } else if (attribute.name == QLatin1String("colspan") ||
-                       attribute.name == QLatin1String("rowspan") ||
-                       attribute.name == QLatin1String("span")) {
-                if (value.contains(QLatin1Char('&'))) {
-                    continue;
-                }
-                value = ClampNumbers(value, kMaxSpan);
-            }
-            value.replace(QLatin1Char('"'), QStringLiteral("&quot;"));
-            text += QLatin1Char(' ') + attribute.name + QStringLiteral("=\"") + value +
-                    QLatin1Char('"');
-            ++kept;
-        }
-        return text + QLatin1Char('>');
-    }
-
     const PageBounds& bounds_;
-    QString out_;
     std::vector<Open> open_;
-    int depth_ = 0;
-    int elements_ = 0;
+    std::string body_;
+    std::string styles_;
+    std::string text_;
+    long long boxes_ = 0;
+    int writtenDepth_ = 0;
+    int deepest_ = 0;
+    int tablesOpen_ = 0;
+    int growingFontsOpen_ = 0;
+    int floats_ = 0;
     bool cut_ = false;
 };
+
+// A page of text alone, for a rebuilt page that litehtml's parse would not keep within the
+// bounds.
+std::string TextPage(const std::string& text) {
+    std::string page = "<html><head></head><body><div>";
+    AppendEscaped(page, text, false);
+    return page + "</div>" + PageBuilder::CutNote() + "</body></html>";
+}
+
+// How much of `html` is parsed: at most the bounds' characters and tags.
+qsizetype ParsedLength(const QString& html, const PageBounds& bounds) {
+    qsizetype length = std::min<qsizetype>(html.size(), bounds.maxCharacters);
+    qsizetype tag = -1;
+    for (int tags = 0; tags <= bounds.maxTags; ++tags) {
+        tag = html.indexOf(QLatin1Char('<'), tag + 1);
+        if (tag < 0 || tag >= length) {
+            break;
+        }
+        if (tags == bounds.maxTags) {
+            length = tag;
+        }
+    }
+    if (length < html.size() && length > 0 && html[length - 1].isHighSurrogate()) {
+        --length;
+    }
+    return length;
+}
 
 }  // namespace
 
 const PageBounds& EntryPageBounds() {
-    // Laying out costs litehtml about as much per character as parsing it, and both dwarf the
-    // rest: 64 Ki characters (several times the longest entry of the dictionaries) lay out in
-    // a fraction of a second; 128 open elements are far more than any entry nests, and keep
-    // litehtml's recursion shallow.
-    static const PageBounds bounds{64 * 1024, 1 << 20, 16 * 1024, 128, 8, 256};
+    // The costliest entry of the bundled dictionaries has some 17,000 characters, 415 elements
+    // and 900 words (about 2,600 boxes), nested 4 deep, with no table: the bounds keep any page
+    // within about twice its cost.
+    static const PageBounds bounds{
+        .maxCharacters = 64 * 1024,
+        .maxTags = 2048,
+        .maxBoxes = 4000,
+        .maxFloats = 64,
+        .maxDepth = 32,
+        .maxTableDepth = 3,
+        .maxStyleSelectors = 256,
+        .maxStyleCost = 64,
+    };
     return bounds;
 }
 
@@ -466,12 +594,30 @@ QString CutPageNote() {
 }
 
 std::string SanitizedPage(const QString& html, const PageBounds& bounds) {
-    const bool cut = html.size() > bounds.maxCharacters;
-    qsizetype length = cut ? bounds.maxCharacters : html.size();
-    if (cut && length > 0 && html[length - 1].isHighSurrogate()) {
-        --length;
+    qsizetype length = ParsedLength(html, bounds);
+    const int maxAllocations = kAllocationsPerBox * bounds.maxBoxes;
+    // A parse that builds more than the bound is retried on a quarter of the text, and so on:
+    // each try costs at most the bound.
+    for (; length > 0; length /= 4) {
+        const bool cut = length < html.size();
+        const BoundedParse parse(html.left(length).toStdString(), maxAllocations);
+        if (parse.Tree() == nullptr) {
+            continue;
+        }
+        PageBuilder builder(bounds);
+        std::string page = builder.Build(*parse.Tree(), cut);
+        // litehtml parses the rebuilt page again: it must build what was counted.
+        const BoundedParse check(page, maxAllocations);
+        if (check.Tree() != nullptr) {
+            const TreeSize size = SizeOf(*check.Tree());
+            if (size.boxes <= 2LL * bounds.maxBoxes && size.depth <= bounds.maxDepth + 8 &&
+                size.tableDepth <= bounds.maxTableDepth) {
+                return page;
+            }
+        }
+        return TextPage(builder.Text());
     }
-    return Bounder(bounds).Bound(cut ? html.left(length) : html, cut).toStdString();
+    return html.isEmpty() ? std::string("<html><head></head><body></body></html>") : TextPage({});
 }
 
 }  // namespace vombra

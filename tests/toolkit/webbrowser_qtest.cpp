@@ -23,6 +23,7 @@
 #include <QWindow>
 
 #include "dictionary/entrypage.h"
+#include "page/pagesanitizer.h"
 
 namespace vombra {
 
@@ -138,6 +139,8 @@ private slots:
     void HostileEntriesStayInTheirPage();
     void AHugePageIsCutAndSaysSo();
     void DeepNestingIsLaidOut();
+    void CostlyEntriesAreCleanedOrCut_data();
+    void CostlyEntriesAreCleanedOrCut();
     void AbsurdStylesAreLaidOutAndPainted_data();
     void AbsurdStylesAreLaidOutAndPainted();
     void ThePopupMenuIsTheViewsOwnAndForgottenWhenDeleted();
@@ -677,9 +680,9 @@ void WebBrowserTest::AHugePageIsCutAndSaysSo() {
 }
 
 void WebBrowserTest::DeepNestingIsLaidOut() {
-    // 5,000 deep fits in the page's bound and shows what is inside; 100,000 deep does not, and
-    // the page says it was cut.
-    for (const int depth : {5000, 100000}) {
+    // 900 deep fits in the parser's bound and shows what is inside, the elements beyond the
+    // depth bound flattened; 100,000 deep does not, and the page says it was cut.
+    for (const int depth : {900, 100000}) {
         for (const QString& tag :
              {QStringLiteral("div"), QStringLiteral("span"), QStringLiteral("b"),
               QStringLiteral("table"), QStringLiteral("li")}) {
@@ -697,6 +700,51 @@ void WebBrowserTest::DeepNestingIsLaidOut() {
             QVERIFY(!view_->SelectedText().isEmpty());
         }
     }
+}
+
+void WebBrowserTest::CostlyEntriesAreCleanedOrCut_data() {
+    // Entries that crashed the pane or held it for minutes; their cost is in the page benchmark.
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("shown");  // how the page's text goes on after the headword
+    QTest::addColumn<bool>("cut");
+    QString misnested = QStringLiteral("<p>");
+    for (int i = 0; i < 120; ++i) {
+        misnested += QStringLiteral("<b id=b%1>").arg(i);
+    }
+    QTest::newRow("zero, negative and huge spans")
+        << "<table><tr><td colspan=2147483647 rowspan=2147483647>x<td colspan=-1 rowspan=0>y"
+           "</table>"
+        << "x\ny" << false;
+    QTest::newRow("descendant combinators") << "<style>a div div div div span{color:red}</style>" +
+                                                   QString("<div>").repeated(121) + "<span>x</span>"
+                                            << "x" << false;
+    QTest::newRow("sibling combinators")
+        << "<style>a ~ p ~ p ~ p ~ p{color:red}</style>" + QString("<p>s</p>").repeated(3000)
+        << "s\ns\ns" << true;
+    QTest::newRow("nested tables") << QString("<table><tr><td>").repeated(20) + "x"
+                                   << "x" << false;
+    QTest::newRow("formatting rebuilt in every paragraph")
+        << misnested + "x</p>" + QString("<p>x</p>").repeated(5000) << "x\nx\nx" << true;
+    QTest::newRow("growing fonts")
+        << "<div>" + QString("<span style='font-size:2em;margin-left:2em'>").repeated(30) + "big"
+        << "big" << false;
+}
+
+void WebBrowserTest::CostlyEntriesAreCleanedOrCut() {
+    QFETCH(QString, entry);
+    QFETCH(QString, shown);
+    QFETCH(bool, cut);
+    view_->WritePage(EntryPage(QStringLiteral("costly"), entry));
+    const QString text = view_->PageText();
+    QVERIFY2(text.startsWith(QStringLiteral("costly\n") + shown), qPrintable(text.left(100)));
+    QCOMPARE(text.endsWith(CutPageNote()), cut);
+    view_->viewport()->grab();
+    view_->verticalScrollBar()->setValue(view_->verticalScrollBar()->maximum());
+    view_->horizontalScrollBar()->setValue(view_->horizontalScrollBar()->maximum());
+    view_->viewport()->grab();
+    view_->SelectAll();
+    QCOMPARE(view_->SelectedText(), text);
+    static_cast<void>(view_->TextRect(shown.left(1)));
 }
 
 void WebBrowserTest::AbsurdStylesAreLaidOutAndPainted_data() {
