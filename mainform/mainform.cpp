@@ -18,7 +18,6 @@
 #include "toolkit/application.h"
 #include "toolkit/controls.h"
 #include "toolkit/layoutfont.h"
-#include "page/pagesanitizer.h"
 #include "ui_mainform.h"
 
 namespace vombra {
@@ -36,6 +35,12 @@ namespace {
 constexpr int kLeftPanelWidth = 233;
 constexpr int kEntryPaneWidth = 525;
 constexpr QSize kSmallestOuterSize(400, 300);
+
+// Each byte of the code page is one character: of a longer page the pane lays out nothing, but
+// it needs to see that there is more, to say that the page was cut.
+std::size_t ShownPageBytes() {
+    return static_cast<std::size_t>(TWebBrowser::MostCharactersLaidOut()) + 1;
+}
 
 // The form description's widgets, made inside the window.
 std::unique_ptr<Ui::TForm1> SetUpForm(QWidget& window) {
@@ -138,8 +143,9 @@ void TForm1::FormClose() {
 
 void TForm1::StringGrid1SelectCell(int /*column*/, int row, bool& /*canSelect*/) {
     CurrentHeadword = Headwords->Get(row);
-    const std::string page =
-        ComposeEntryPage(PageHeader, Entries->Get(row), CurrentHeadword, PageFooter);
+    // Of a huge entry only what the pane lays out is copied: the pane cuts the rest anyway.
+    const std::string page = ComposeEntryPage(
+        PageHeader, Entries->At(row).substr(0, ShownPageBytes()), CurrentHeadword, PageFooter);
     if (FormShown && ActiveControl(this) == StringGrid1) {
         ComboBox1->SetTextBytes("");
     }
@@ -248,11 +254,8 @@ void LoadDictionary(DictionaryFiles files) {
 }
 
 void ShowHtml(const std::string& html, TWebBrowser& browser) {
-    // The pane lays out a bounded prefix of a page, and each byte of the code page is one
-    // character: a huge entry is converted only as far as the pane needs to see that it is cut.
-    const std::size_t converted = static_cast<std::size_t>(EntryPageBounds().maxCharacters) + 1;
     browser.WritePage(
-        QString::fromStdU16String(AnsiToUtf16(std::string_view(html).substr(0, converted))));
+        QString::fromStdU16String(AnsiToUtf16(std::string_view(html).substr(0, ShownPageBytes()))));
 }
 
 void FinalizeMainForm() {

@@ -17,6 +17,7 @@
 
 #include "page/pagecontainer.h"
 #include "page/pagedocument.h"
+#include "page/pagesanitizer.h"
 #include "page/pagetextmap.h"
 #include "toolkit/webbrowseraccessible.h"
 
@@ -80,6 +81,10 @@ void TWebBrowser::WritePage(const QString& html) {
     horizontalScrollBar()->setValue(0);
     viewport()->update();
     NotifyTextChanged(before);
+}
+
+int TWebBrowser::MostCharactersLaidOut() {
+    return EntryPageBounds().maxCharacters;
 }
 
 void TWebBrowser::SetFoldingFunction(const QString& name) {

@@ -44,6 +44,9 @@ public:
     // scrolled to the top. The empty text is an empty page.
     void WritePage(const QString& html);
 
+    // The most characters of a page's text that a view lays out: a longer page is cut there.
+    static int MostCharactersLaidOut();
+
     // The name of the page's one script function that the view carries out natively.
     void SetFoldingFunction(const QString& name);
 
