@@ -14,7 +14,6 @@ namespace vombra {
 
 namespace {
 
-constexpr char kPopupComponentProperty[] = "vombraPopupComponent";
 constexpr char kWheelRouterName[] = "qt_vombra_wheel_router";
 
 // Offers the wheel turns of one window's controls to its focused control first. It is a hook
@@ -88,17 +87,12 @@ void GiveFocus(QWidget* control) {
     control->setFocus(Qt::OtherFocusReason);
 }
 
-QAction* PopupMenuAt(QMenu* menu, QWidget* component, const QPoint& globalPosition) {
+QAction* PopupMenuAt(QMenu* menu, const QPoint& globalPosition) {
     // A second exec of an open menu would leave the first one's loop waiting for good.
     if (menu->isVisible()) {
         return nullptr;
     }
-    menu->setProperty(kPopupComponentProperty, QVariant::fromValue(QPointer<QWidget>(component)));
     return menu->exec(globalPosition);
-}
-
-QWidget* PopupComponent(const QMenu* menu) {
-    return menu->property(kPopupComponentProperty).value<QPointer<QWidget>>();
 }
 
 void InstallWheelRouting(QWidget* window) {

@@ -41,14 +41,10 @@ QWidget* ActiveControl();
 void GiveFocus(QWidget* control);
 
 // Shows the menu with its top-left corner at the screen point (the system keeps it on the
-// screen), records `component` as the control it was shown for, and returns when it has
-// closed: the chosen action, or nullptr. The chosen action's handlers have run by then. A menu
-// that is open already is left as it is, and the answer is nullptr.
-QAction* PopupMenuAt(QMenu* menu, QWidget* component, const QPoint& globalPosition);
-
-// The control that the menu was last shown for by PopupMenuAt; nullptr when none or when that
-// control no longer exists.
-QWidget* PopupComponent(const QMenu* menu);
+// screen) and returns when it has closed: the chosen action, or nullptr. The chosen action's
+// handlers have run by then. A menu that is open already is left as it is, and the answer is
+// nullptr.
+QAction* PopupMenuAt(QMenu* menu, const QPoint& globalPosition);
 
 // A control that wants the wheel turns of its window while it has the focus implements this
 // interface (besides deriving from QWidget):

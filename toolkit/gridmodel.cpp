@@ -12,30 +12,7 @@ const char* GridIndexError::ClassName() const {
     return "GridIndexError";
 }
 
-GridModel::GridModel()
-    : cells_(1) {}
-
-void GridModel::SetRowCount(int count) {
-    CopySourceCells();
-    rowCount_ = std::max(1, count);
-    cells_.resize(static_cast<std::size_t>(rowCount_));
-    row_ = std::min(row_, LastRow());
-    topRow_ = std::min(topRow_, MaxTopRow());
-    Changed();
-}
-
-void GridModel::SetCell(int row, std::string text) {
-    if (!InRange(row)) {
-        throw GridIndexError();
-    }
-    CopySourceCells();
-    cells_[static_cast<std::size_t>(row)] = std::move(text);
-    // Filling the grid sets every row once; only the rows on screen need a repaint.
-    const int lastPaintedRow = topRow_ + InnerHeight() / RowPitch() + 1;
-    if (row >= topRow_ && row <= lastPaintedRow) {
-        Changed();
-    }
-}
+GridModel::GridModel() = default;
 
 std::string GridModel::Cell(int row) const {
     return std::string(CellView(row));
@@ -45,33 +22,16 @@ std::string_view GridModel::CellView(int row) const {
     if (!InRange(row)) {
         throw GridIndexError();
     }
-    if (source_) {
-        return row < sourceRows_ ? source_(row) : std::string_view();
-    }
-    return cells_[static_cast<std::size_t>(row)];
+    return source_ && row < sourceRows_ ? source_(row) : std::string_view();
 }
 
 void GridModel::SetCellSource(int count, CellSource source) {
-    cells_.clear();
     source_ = std::move(source);
     sourceRows_ = std::max(0, count);
     rowCount_ = std::max(1, count);
     row_ = std::min(row_, LastRow());
     topRow_ = std::min(topRow_, MaxTopRow());
     Changed();
-}
-
-void GridModel::CopySourceCells() {
-    if (!source_) {
-        return;
-    }
-    std::vector<std::string> cells(static_cast<std::size_t>(rowCount_));
-    for (int row = 0; row < sourceRows_; ++row) {
-        cells[static_cast<std::size_t>(row)] = std::string(source_(row));
-    }
-    cells_ = std::move(cells);
-    source_ = nullptr;
-    sourceRows_ = 0;
 }
 
 void GridModel::SetHeight(int height) {

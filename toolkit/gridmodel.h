@@ -49,14 +49,10 @@ public:
     // valid while the source's rows do.
     using CellSource = std::function<std::string_view(int row)>;
 
-    // A count below 1 is taken as 1; new rows are empty. When rows go, the current and the
-    // top row are pulled back into the rows that are left, without the selection handler.
-    void SetRowCount(int count);
     int RowCount() const { return rowCount_; }
     int LastRow() const { return RowCount() - 1; }
 
-    // Windows-1251 bytes, kept as given. Both throw GridIndexError for a row out of range.
-    void SetCell(int row, std::string text);
+    // Windows-1251 bytes, as the source answers them. GridIndexError for a row out of range.
     std::string Cell(int row) const;
     // The same text without a copy, valid until the grid's rows or the source change: a paint
     // reads a line of any length without copying it.
@@ -64,8 +60,8 @@ public:
 
     // Shows `count` rows whose texts the source answers when they are asked for, so that a
     // long list is not copied into the grid (the headwords are read from their line list).
-    // As with SetRowCount, a count below 1 leaves one empty row. A later SetRowCount or
-    // SetCell first copies the source's texts into the grid.
+    // A count below 1 leaves one empty row. When rows go, the current and the top row are
+    // pulled back into the rows that are left, without the selection handler.
     void SetCellSource(int count, CellSource source);
 
     // The outer height, border included: CenterGridRow takes its half page from it.
@@ -132,11 +128,9 @@ private:
     void MoveTo(int row, bool evenIfCurrent);
     void ScrollIntoView(int row);
     void Changed() const;
-    void CopySourceCells();
 
     int rowCount_ = 1;
-    std::vector<std::string> cells_;  // the texts, when there is no source
-    CellSource source_;
+    CellSource source_;  // none: every row is empty
     int sourceRows_ = 0;
     int height_ = 0;
     int topRow_ = 0;

@@ -34,10 +34,6 @@ public:
     GridModel& Model() { return model_; }
     const GridModel& Model() const { return model_; }
 
-    int RowCount() const { return model_.RowCount(); }
-    void SetRowCount(int count) { model_.SetRowCount(count); }
-    std::string Cell(int row) const { return model_.Cell(row); }
-    void SetCell(int row, std::string text) { model_.SetCell(row, std::move(text)); }
     void SetCellSource(int count, GridModel::CellSource source) {
         model_.SetCellSource(count, std::move(source));
     }
@@ -45,9 +41,6 @@ public:
     // The program's move of the current row: throws GridIndexError out of range, and what
     // the selection handler throws.
     void SetRow(int row) { model_.SetRow(row); }
-    int TopRow() const { return model_.TopRow(); }
-    void SetTopRow(int row) { model_.SetTopRow(row); }
-    int VisibleRowCount() const { return model_.VisibleRowCount(); }
     int DefaultRowHeight() const { return model_.DefaultRowHeight(); }
 
     // The cell of a row in viewport coordinates, 24 high, whether it is shown or not:

@@ -12,6 +12,8 @@ constexpr int kDefaultInterval = 1000;
 
 TTimer::TTimer(QObject* parent)
     : QObject(parent) {
+    // Its child, so that the countdown can be read as Qt's own (findChild<QTimer*>).
+    timer_.setParent(this);
     // Precise: a coarse timer may shift each run by 5 % of its interval.
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(kDefaultInterval);
@@ -50,10 +52,6 @@ void TTimer::SetEnabled(bool enabled) {
 
 void TTimer::SetOnTimer(std::function<void()> handler) {
     onTimer_ = std::move(handler);
-}
-
-int TTimer::RemainingTime() const {
-    return timer_.remainingTime();
 }
 
 // A timer of interval 0 would run on every pass of the event loop; it does not run at all.

@@ -33,9 +33,6 @@ public:
 
     void SetOnTimer(std::function<void()> handler);
 
-    // Milliseconds left until the next run; -1 when the timer is not counting.
-    int RemainingTime() const;
-
 private:
     void Restart();
 

@@ -43,7 +43,7 @@ bool WbPopupMouseProc(MouseHookCall& call) {
         return discard;
     }
     if (call.Type() == QEvent::MouseButtonRelease && browser->PopupMenu() != nullptr) {
-        PopupMenuAt(browser->PopupMenu(), browser, point);
+        PopupMenuAt(browser->PopupMenu(), point);
     }
     return true;
 }

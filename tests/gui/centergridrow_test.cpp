@@ -23,7 +23,7 @@ class Centring : public testing::TestWithParam<CentringCase> {};
 TEST_P(Centring, BringsTheRowTowardsTheMiddle) {
     const CentringCase& c = GetParam();
     GridModel grid;
-    grid.SetRowCount(c.rows);
+    grid.SetCellSource(c.rows, [](int) { return std::string_view(); });
     grid.SetHeight(c.height);
     grid.SetTopRow(c.topBefore);
     grid.SetRow(c.rowBefore);
@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Centring, AFailingSelectionHandlerLeavesTheGridAsItWas) {
     GridModel grid;
-    grid.SetRowCount(100);
+    grid.SetCellSource(100, [](int) { return std::string_view(); });
     grid.SetHeight(441);
     grid.SetOnSelectCell([](int, int, bool&) { throw Error("no page"); });
     EXPECT_THROW(CenterGridRow(grid, 50), Error);

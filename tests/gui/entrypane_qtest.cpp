@@ -225,7 +225,6 @@ private slots:
                      }),
                  "no menu came");
         QCOMPARE(shownActions, QString("Copy"));
-        QCOMPARE(PopupComponent(form.PopupMenu1), static_cast<QWidget*>(form.Emb));
     }
 
     void RestingOverThePaneFocusesItWhileTheGridIsActive() {

@@ -4,8 +4,8 @@
 
 #include <tuple>
 
-#include "tests/gui/formfixture.h"
 #include "page/pagesanitizer.h"
+#include "tests/gui/formfixture.h"
 #include "toolkit/shownline.h"
 
 namespace vombra {
@@ -53,7 +53,7 @@ private slots:
         FormFixture fixture(HugeLines());
         fixture.Start();
         TForm1& form = fixture.Form();
-        QCOMPARE(form.StringGrid1->Cell(1).size(), kHugeHeadword.size());
+        QCOMPARE(form.StringGrid1->Model().Cell(1).size(), kHugeHeadword.size());
         QVERIFY(form.ComboBox1->sizeHint().width() < form.width());
         QVERIFY(form.ComboBox1->minimumSizeHint().width() < form.width());
         form.StringGrid1->viewport()->repaint();

@@ -64,12 +64,12 @@ private slots:
 
         QVERIFY(fixture.reports.empty());
         TStringGrid& grid = *form.StringGrid1;
-        QCOMPARE(grid.RowCount(), static_cast<int>(kHeadwords.size()));
-        for (int row = 0; row < grid.RowCount(); ++row) {
-            QCOMPARE(grid.Cell(row), kHeadwords[row]);
+        QCOMPARE(grid.Model().RowCount(), static_cast<int>(kHeadwords.size()));
+        for (int row = 0; row < grid.Model().RowCount(); ++row) {
+            QCOMPARE(grid.Model().Cell(row), kHeadwords[row]);
         }
         QCOMPARE(grid.Row(), 0);
-        QCOMPARE(grid.TopRow(), 0);
+        QCOMPARE(grid.Model().TopRow(), 0);
         QCOMPARE(CurrentHeadword, std::string("ABANDON"));
         QVERIFY(FormShown);
         QCOMPARE(fixture.PageText(), QString("ABANDON\nentry of ABANDON"));
@@ -178,7 +178,7 @@ private slots:
         QCOMPARE(fixture.reports[0], expected);
         QVERIFY(fixture.Form().isVisible());
         QVERIFY(!FormShown);
-        QCOMPARE(fixture.Form().StringGrid1->RowCount(), gridRows);
+        QCOMPARE(fixture.Form().StringGrid1->Model().RowCount(), gridRows);
         QCOMPARE(fixture.PageMarked(), !emptyPageWritten);
         QVERIFY(emptyPageWritten == fixture.PageText().isEmpty());
         QCOMPARE(Headwords ? Headwords->Count() : 0, headwordCount);
@@ -191,7 +191,7 @@ private slots:
         FormFixture fixture(files);
         fixture.Start();
         TStringGrid& grid = *fixture.Form().StringGrid1;
-        const int last = grid.RowCount() - 1;
+        const int last = grid.Model().RowCount() - 1;
         grid.setFocus();
         QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(fixture.reports.size(), std::size_t(1));
@@ -290,7 +290,7 @@ private slots:
         TForm1& form = fixture.Form();
         QCOMPARE(form.size(), QSize(772, 496));
         QCOMPARE(form.StringGrid1->height(), 441);
-        QCOMPARE(form.StringGrid1->VisibleRowCount(), 22);
+        QCOMPARE(form.StringGrid1->Model().VisibleRowCount(), 22);
         QCOMPARE(form.ComboBox1->geometry(), QRect(0, 0, 201, 21));
         QCOMPARE(form.SpeedButtonHelp->geometry(), QRect(208, 0, 23, 22));
         QCOMPARE(form.StringGrid1->geometry(), QRect(0, 32, 233, 441));

@@ -57,7 +57,7 @@ private slots:
 
         Type(fixture, "a2");
         QCOMPARE(grid.Row(), 200);
-        QCOMPARE(grid.TopRow(), 200 - 12);  // the 13th of 22 visible rows
+        QCOMPARE(grid.Model().TopRow(), 200 - 12);  // the 13th of 22 visible rows
         QCOMPARE(CurrentHeadword, std::string("A200"));
         QCOMPARE(form.ComboBox1->currentText(), QString("a2"));
         QVERIFY(fixture.PageText().startsWith("A200"));
@@ -73,18 +73,18 @@ private slots:
         QApplication::clipboard()->setText("a05");
         QTest::keyClick(form.ComboBox1->lineEdit(), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(grid.Row(), 50);
-        QCOMPARE(grid.TopRow(), 50 - 9);  // the 10th
+        QCOMPARE(grid.Model().TopRow(), 50 - 9);  // the 10th
         QVERIFY(fixture.PageText().startsWith("A050"));
 
         form.ComboBox1->lineEdit()->clear();
         Type(fixture, QString::fromUtf8("як"));
         QCOMPARE(grid.Row(), kLastRow);
-        QCOMPARE(grid.TopRow(), kLastRow - 21);
+        QCOMPARE(grid.Model().TopRow(), kLastRow - 21);
 
         form.ComboBox1->lineEdit()->clear();
         Type(fixture, "a000");
         QCOMPARE(grid.Row(), 0);
-        QCOMPARE(grid.TopRow(), 0);
+        QCOMPARE(grid.Model().TopRow(), 0);
     }
 
     void NoMatchAndBlankTextsChangeNothing() {
@@ -92,7 +92,7 @@ private slots:
         fixture.Start();
         TForm1& form = fixture.Form();
         Type(fixture, "b");
-        const int top = form.StringGrid1->TopRow();
+        const int top = form.StringGrid1->Model().TopRow();
         fixture.MarkPage();
 
         Type(fixture, "x");
@@ -101,7 +101,7 @@ private slots:
         Type(fixture, "   ");
         QVERIFY(fixture.PageMarked());
         QCOMPARE(form.StringGrid1->Row(), 300);
-        QCOMPARE(form.StringGrid1->TopRow(), top);
+        QCOMPARE(form.StringGrid1->Model().TopRow(), top);
         QCOMPARE(CurrentHeadword, std::string("B"));
     }
 
@@ -112,7 +112,7 @@ private slots:
         form.resize(772, 496 - 191);  // the grid 250 high: 12 whole rows, a half of 5
         QCOMPARE(form.StringGrid1->height(), 250);
         Type(fixture, "a2");
-        QCOMPARE(form.StringGrid1->TopRow(), 200 + 5 - 11);
+        QCOMPARE(form.StringGrid1->Model().TopRow(), 200 + 5 - 11);
     }
 
     void APickFromTheListSearchesOnce() {
@@ -180,7 +180,7 @@ private slots:
         }
         QCOMPARE(form.ComboBox1->currentText(), QString());
         QCOMPARE(form.StringGrid1->Row(), 0);
-        QCOMPARE(form.StringGrid1->TopRow(), 0);
+        QCOMPARE(form.StringGrid1->Model().TopRow(), 0);
         QVERIFY(fixture.PageMarked());
     }
 

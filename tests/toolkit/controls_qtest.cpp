@@ -80,7 +80,7 @@ private slots:
     void TurnsOverTheViewAreNotRouted();
     void RoutedTurnsStillReachTheMouseHooks();
     void WithoutAFocusedTargetTurnsGoOnAsUsual();
-    void APopupMenuRecordsItsControlAndReturnsTheChoice();
+    void APopupMenuReturnsTheChoice();
 
 private:
     std::unique_ptr<QWidget> form_;
@@ -256,39 +256,32 @@ void ControlsTest::WithoutAFocusedTargetTurnsGoOnAsUsual() {
     QVERIFY(list_->verticalScrollBar()->value() > 0);
 }
 
-void ControlsTest::APopupMenuRecordsItsControlAndReturnsTheChoice() {
+void ControlsTest::APopupMenuReturnsTheChoice() {
     QMenu menu;
     menu.addAction(QStringLiteral("First"));
     QAction* second = menu.addAction(QStringLiteral("Second"));
     QSignalSpy triggered(second, &QAction::triggered);
-    QCOMPARE(PopupComponent(&menu), nullptr);
     const QPoint point = CentreOf(list_);
     QPoint shownAt;
     QTimer::singleShot(0, [&] {
         QWidget* popup = QApplication::activePopupWidget();
         QVERIFY(popup == &menu);
         shownAt = popup->pos();
-        QCOMPARE(PopupMenuAt(&menu, edit_, QPoint(5, 5)), nullptr);  // open already
+        QCOMPARE(PopupMenuAt(&menu, QPoint(5, 5)), nullptr);  // open already
         QCOMPARE(popup->pos(), point);
         QTest::keyClick(popup, Qt::Key_Down);
         QTest::keyClick(popup, Qt::Key_Down);
         QTest::keyClick(popup, Qt::Key_Return);
     });
-    QCOMPARE(PopupMenuAt(&menu, list_, point), second);
+    QCOMPARE(PopupMenuAt(&menu, point), second);
     QCOMPARE(shownAt, point);
     QCOMPARE(triggered.count(), 1);
-    QCOMPARE(PopupComponent(&menu), list_);
-    {
-        QLineEdit transient;
-        QTimer::singleShot(0, [] {
-            if (QWidget* popup = QApplication::activePopupWidget()) {
-                popup->close();
-            }
-        });
-        QCOMPARE(PopupMenuAt(&menu, &transient, point), nullptr);
-        QCOMPARE(PopupComponent(&menu), &transient);
-    }
-    QCOMPARE(PopupComponent(&menu), nullptr);
+    QTimer::singleShot(0, [] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+        }
+    });
+    QCOMPARE(PopupMenuAt(&menu, point), nullptr);  // closed without a choice
 }
 
 }  // namespace vombra

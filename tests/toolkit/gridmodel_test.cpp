@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vombra {
@@ -35,10 +36,15 @@ void Attach(GridModel& grid, SelectLog& log) {
     });
 }
 
+// `count` empty rows.
+void SetEmptyRows(GridModel& grid, int count) {
+    grid.SetCellSource(count, [](int) { return std::string_view(); });
+}
+
 // A grid of `rows` rows at `height`, scrolled to `top` with `row` current, no handler.
 GridModel MakeGrid(int rows, int height = kDesignHeight, int row = 0, int top = -1) {
     GridModel grid;
-    grid.SetRowCount(rows);
+    SetEmptyRows(grid, rows);
     grid.SetHeight(height);
     grid.SetRow(row);
     if (top >= 0) {
@@ -90,40 +96,30 @@ TEST(GridModelGeometry, CentringMarginsFitThePageFromHeight104) {
     }
 }
 
-TEST(GridModelRows, CountBelowOneIsOneAndNewRowsAreEmpty) {
+TEST(GridModelRows, CountBelowOneIsOneEmptyRow) {
     GridModel grid;
     EXPECT_EQ(grid.RowCount(), 1);
     EXPECT_EQ(grid.Cell(0), "");
     for (int count : {0, -1, -150000}) {
-        grid.SetRowCount(count);
+        grid.SetCellSource(count,
+                           [](int) -> std::string_view { throw std::logic_error("no rows"); });
         EXPECT_EQ(grid.RowCount(), 1) << count;
+        EXPECT_EQ(grid.Cell(0), "") << count;
     }
-    grid.SetCell(0, "\xC0\xC1");
-    grid.SetRowCount(3);
-    EXPECT_EQ(grid.Cell(0), "\xC0\xC1");
-    EXPECT_EQ(grid.Cell(1), "");
-    EXPECT_EQ(grid.Cell(2), "");
-}
-
-TEST(GridModelRows, CellsKeepTheirBytes) {
-    GridModel grid = MakeGrid(3);
-    const std::string bytes("\xE0\xE1\0\xFF \x01", 6);
-    grid.SetCell(2, bytes);
-    EXPECT_EQ(grid.Cell(2), bytes);
 }
 
 TEST(GridModelRows, CellOutOfRangeFails) {
     GridModel grid = MakeGrid(3);
     for (int row : {-1, 3, 1000}) {
         SCOPED_TRACE(row);
-        ExpectGridIndexError([&] { grid.SetCell(row, "x"); });
         ExpectGridIndexError([&] { static_cast<void>(grid.Cell(row)); });
+        ExpectGridIndexError([&] { static_cast<void>(grid.CellView(row)); });
     }
 }
 
-// The texts come from the source when asked for, never copied, until the grid's own rows change.
-TEST(GridModelRows, ASourceAnswersTheTextsUntilTheRowsChange) {
-    std::vector<std::string> lines{"ONE", "TWO", "THREE"};
+// The texts come from the source when asked for, never copied, with their bytes as they are.
+TEST(GridModelRows, ASourceAnswersTheTextsWhenAskedFor) {
+    std::vector<std::string> lines{"ONE", "TWO", std::string("\xE0\xE1\0\xFF \x01", 6)};
     GridModel grid = MakeGrid(100, kDesignHeight, 90);
     grid.SetCellSource(3, [&lines](int row) -> std::string_view {
         return lines.at(static_cast<std::size_t>(row));
@@ -133,18 +129,8 @@ TEST(GridModelRows, ASourceAnswersTheTextsUntilTheRowsChange) {
     EXPECT_EQ(grid.TopRow(), 0);
     lines[1] = "CHANGED";
     EXPECT_EQ(grid.Cell(1), "CHANGED");
+    EXPECT_EQ(grid.Cell(2), lines[2]);
     ExpectGridIndexError([&] { static_cast<void>(grid.Cell(3)); });
-
-    grid.SetCell(0, "OWN");
-    lines[1] = "NOT READ";
-    EXPECT_EQ(grid.Cell(0), "OWN");
-    EXPECT_EQ(grid.Cell(1), "CHANGED");
-    EXPECT_EQ(grid.Cell(2), "THREE");
-
-    grid.SetCellSource(0,
-                       [](int) -> std::string_view { throw std::logic_error("no rows to read"); });
-    EXPECT_EQ(grid.RowCount(), 1);
-    EXPECT_EQ(grid.Cell(0), "");
 }
 
 TEST(GridModelRows, FewerRowsPullCurrentAndTopRowBack) {
@@ -153,10 +139,10 @@ TEST(GridModelRows, FewerRowsPullCurrentAndTopRowBack) {
     SelectLog log;
     Attach(grid, log);
 
-    grid.SetRowCount(30);
+    SetEmptyRows(grid, 30);
     EXPECT_EQ(grid.Row(), 29);
     EXPECT_EQ(grid.TopRow(), 8);  // 30 - 22
-    grid.SetRowCount(5);
+    SetEmptyRows(grid, 5);
     EXPECT_EQ(grid.Row(), 4);
     EXPECT_EQ(grid.TopRow(), 0);
     EXPECT_TRUE(log.calls.empty());
@@ -588,20 +574,16 @@ TEST(GridModelChange, ReportedForWhatIsShown) {
     int changes = 0;
     grid.SetOnChange([&changes] { ++changes; });
 
-    grid.SetCell(5, "shown");
-    EXPECT_EQ(changes, 1);
-    grid.SetCell(500, "far below the view");
+    grid.SetTopRow(3);
     EXPECT_EQ(changes, 1);
     grid.SetTopRow(3);
-    EXPECT_EQ(changes, 2);
-    grid.SetTopRow(3);
-    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(changes, 1);
     grid.PressKey(GridKey::Down, false);
-    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(changes, 2);
     grid.SetHeight(200);
+    EXPECT_EQ(changes, 3);
+    SetEmptyRows(grid, 10);
     EXPECT_EQ(changes, 4);
-    grid.SetRowCount(10);
-    EXPECT_EQ(changes, 5);
 }
 
 }  // namespace

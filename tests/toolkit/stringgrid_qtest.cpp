@@ -58,12 +58,14 @@ private slots:
 
 private:
     void Fill(int rows);
+    void ShowLines();
     void SendWheel(QWidget* target, int delta);
     void SendMouse(QEvent::Type type, int y, Qt::MouseButtons buttons);
     void WaitForRowAtMost(int row);
 
     std::unique_ptr<QWidget> window_;
-    TStringGrid* grid_ = nullptr;  // a child, so that a resize reaches it at once
+    TStringGrid* grid_ = nullptr;     // a child, so that a resize reaches it at once
+    std::vector<std::string> lines_;  // the grid's rows
     std::vector<Selection> selections_;
     QStringList reports_;
 };
@@ -93,10 +95,17 @@ void StringGridTest::cleanup() {
 }
 
 void StringGridTest::Fill(int rows) {
-    grid_->SetRowCount(rows);
+    lines_.clear();
     for (int row = 0; row < rows; ++row) {
-        grid_->SetCell(row, "\xF1\xEB\xEE\xE2\xEE " + std::to_string(row));  // "слово N"
+        lines_.push_back("\xF1\xEB\xEE\xE2\xEE " + std::to_string(row));  // "слово N"
     }
+    ShowLines();
+}
+
+void StringGridTest::ShowLines() {
+    grid_->SetCellSource(static_cast<int>(lines_.size()), [this](int row) -> std::string_view {
+        return lines_[static_cast<std::size_t>(row)];
+    });
 }
 
 void StringGridTest::SendWheel(QWidget* target, int delta) {
@@ -124,7 +133,7 @@ void StringGridTest::rowsAreNineteenPixelsApartAndTwentyTwoFitAtTheDesignHeight(
     Fill(100);
     QCOMPARE(grid_->viewport()->height(), kDesignHeight - 4);
     QCOMPARE(grid_->Model().Height(), kDesignHeight);
-    QCOMPARE(grid_->VisibleRowCount(), 22);
+    QCOMPARE(grid_->Model().VisibleRowCount(), 22);
     QCOMPARE(grid_->DefaultRowHeight(), 24);
     QCOMPARE(grid_->RowRect(0), QRect(0, 0, 600, 24));
     QCOMPARE(grid_->RowRect(1), QRect(0, kPitch, 600, 24));
@@ -161,12 +170,13 @@ void StringGridTest::drawsOnlyTheShownPartOfALongLine() {
         grid_->viewport()->render(&picture);
         return QByteArray(picture.data(), picture.size());
     };
-    grid_->SetRowCount(2);
-    grid_->SetCell(1, line.substr(0, kShownLineLength));
+    lines_ = {std::string(), line.substr(0, kShownLineLength)};
+    ShowLines();
     const QByteArray shown = drawing();
-    grid_->SetCell(1, line);
+    lines_[1] = line;
+    ShowLines();
     QCOMPARE(drawing(), shown);
-    QCOMPARE(grid_->Cell(1).size(), line.size());
+    QCOMPARE(grid_->Model().Cell(1).size(), line.size());
 }
 
 void StringGridTest::clickSelectsTheRowUnderThePointerAfterTakingTheFocus() {
@@ -189,7 +199,7 @@ void StringGridTest::clickSelectsTheRowUnderThePointerAfterTakingTheFocus() {
     // The row shown only in part scrolls in.
     QTest::mouseClick(grid_->viewport(), Qt::LeftButton, {}, QPoint(30, 22 * kPitch + 2));
     QCOMPARE(grid_->Row(), 22);
-    QCOMPARE(grid_->TopRow(), 1);
+    QCOMPARE(grid_->Model().TopRow(), 1);
 }
 
 void StringGridTest::clickBelowTheLastRowOnlyTakesTheFocus() {
@@ -231,7 +241,7 @@ void StringGridTest::keysMoveTheRowAndTheScrollBarFollows() {
                         Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
     }
     QCOMPARE(grid_->Row(), row);
-    QCOMPARE(grid_->TopRow(), top);
+    QCOMPARE(grid_->Model().TopRow(), top);
     QScrollBar* bar = grid_->verticalScrollBar();
     QCOMPARE(bar->maximum(), 78);
     QCOMPARE(bar->pageStep(), 22);
@@ -249,7 +259,7 @@ void StringGridTest::wheelMovesOneRowPerNotch() {
     QCOMPARE(grid_->Row(), 2);
     SendWheel(grid_->verticalScrollBar(), -120 * 25);  // over the scroll bar: the same
     QCOMPARE(grid_->Row(), 27);
-    QCOMPARE(grid_->TopRow(), 6);
+    QCOMPARE(grid_->Model().TopRow(), 6);
     QCOMPARE(grid_->verticalScrollBar()->value(), 6);
     SendWheel(grid_->viewport(), 120);
     QCOMPARE(grid_->Row(), 26);
@@ -260,7 +270,7 @@ void StringGridTest::scrollBarMovesTheViewOnly() {
     Fill(100);
     grid_->SetRow(5);
     grid_->verticalScrollBar()->setValue(40);
-    QCOMPARE(grid_->TopRow(), 40);
+    QCOMPARE(grid_->Model().TopRow(), 40);
     QCOMPARE(grid_->Row(), 5);
     QCOMPARE(grid_->RowRect(41).top(), kPitch);
     QCOMPARE(selections_.size(), std::size_t{1});
@@ -270,20 +280,20 @@ void StringGridTest::resizeChangesThePage() {
     Fill(100);
     grid_->resize(kDesignWidth, kDesignHeight + 3 * kPitch);
     QCOMPARE(grid_->Model().Height(), kDesignHeight + 3 * kPitch);
-    QCOMPARE(grid_->VisibleRowCount(), 25);
+    QCOMPARE(grid_->Model().VisibleRowCount(), 25);
     QCOMPARE(grid_->verticalScrollBar()->maximum(), 75);
     QCOMPARE(grid_->verticalScrollBar()->pageStep(), 25);
 
     grid_->resize(kDesignWidth, 100);  // inner 96: (96 - 5) / 19 = 4 rows
-    QCOMPARE(grid_->VisibleRowCount(), 4);
+    QCOMPARE(grid_->Model().VisibleRowCount(), 4);
     QTest::keyClick(grid_, Qt::Key_PageDown);
     QCOMPARE(grid_->Row(), 3);
-    QCOMPARE(grid_->TopRow(), 3);
+    QCOMPARE(grid_->Model().TopRow(), 3);
 }
 
 void StringGridTest::dragAboveTheTopScrollsUpWhileTheButtonIsDown() {
     Fill(100);
-    grid_->SetTopRow(10);
+    grid_->Model().SetTopRow(10);
     SendMouse(QEvent::MouseButtonPress, 2 * kPitch + 3, Qt::LeftButton);
     QCOMPARE(grid_->Row(), 12);
     SendMouse(QEvent::MouseMove, 4 * kPitch + 3, Qt::LeftButton);
@@ -291,7 +301,7 @@ void StringGridTest::dragAboveTheTopScrollsUpWhileTheButtonIsDown() {
     SendMouse(QEvent::MouseMove, -4, Qt::LeftButton);
     WaitForRowAtMost(8);
     SendMouse(QEvent::MouseButtonRelease, -4, Qt::NoButton);
-    QCOMPARE(grid_->TopRow(), grid_->Row());
+    QCOMPARE(grid_->Model().TopRow(), grid_->Row());
     for (std::size_t i = 2; i < selections_.size(); ++i) {
         QCOMPARE(selections_[i].row, selections_[i - 1].row - 1);  // one row per tick
     }
@@ -305,7 +315,7 @@ void StringGridTest::failingHandlerIsReportedAndTheGridStays() {
     QCOMPARE(reports_,
              (QStringList{"List index out of bounds (3)", "List index out of bounds (21)"}));
     QCOMPARE(grid_->Row(), 0);
-    QCOMPARE(grid_->TopRow(), 0);
+    QCOMPARE(grid_->Model().TopRow(), 0);
     QVERIFY(!grid_->Model().Dragging());
 }
 

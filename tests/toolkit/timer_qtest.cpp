@@ -23,6 +23,12 @@ void Spin(int milliseconds) {
     loop.exec();
 }
 
+// Milliseconds left until the next run, as the timer's own Qt timer counts them; -1 when the
+// timer is not counting.
+int RemainingTime(const TTimer& timer) {
+    return timer.findChild<QTimer*>()->remainingTime();
+}
+
 }  // namespace
 
 class TimerTest : public QObject {
@@ -59,11 +65,11 @@ void TimerTest::EnablingAnEnabledTimerKeepsItsCountdown() {
     timer.SetInterval(kLongInterval);
     timer.SetEnabled(true);
     Spin(30);
-    const int before = timer.RemainingTime();
+    const int before = RemainingTime(timer);
     timer.SetEnabled(true);
     QVERIFY(timer.Enabled());
-    QVERIFY(timer.RemainingTime() <= before);
-    QVERIFY(timer.RemainingTime() < kLongInterval - 20);
+    QVERIFY(RemainingTime(timer) <= before);
+    QVERIFY(RemainingTime(timer) < kLongInterval - 20);
 }
 
 void TimerTest::DisablingAndEnablingStartsANewCountdown() {
@@ -71,26 +77,26 @@ void TimerTest::DisablingAndEnablingStartsANewCountdown() {
     timer.SetInterval(kLongInterval);
     timer.SetEnabled(true);
     Spin(30);
-    const int before = timer.RemainingTime();
+    const int before = RemainingTime(timer);
     timer.SetEnabled(false);
     QVERIFY(!timer.Enabled());
-    QCOMPARE(timer.RemainingTime(), -1);
+    QCOMPARE(RemainingTime(timer), -1);
     timer.SetEnabled(true);
-    QVERIFY(timer.RemainingTime() > before);
+    QVERIFY(RemainingTime(timer) > before);
 }
 
 void TimerTest::ANewIntervalStartsANewCountdownOnlyWhenEnabled() {
     TTimer timer;
     timer.SetInterval(kLongInterval);
-    QCOMPARE(timer.RemainingTime(), -1);
+    QCOMPARE(RemainingTime(timer), -1);
     timer.SetEnabled(true);
     Spin(30);
-    const int before = timer.RemainingTime();
+    const int before = RemainingTime(timer);
     timer.SetInterval(kLongInterval + 1);
-    QVERIFY(timer.RemainingTime() > before);
+    QVERIFY(RemainingTime(timer) > before);
     timer.SetEnabled(false);
     timer.SetInterval(kLongInterval);
-    QCOMPARE(timer.RemainingTime(), -1);
+    QCOMPARE(RemainingTime(timer), -1);
 }
 
 void TimerTest::IntervalAndEnabledAreProperties() {
@@ -101,7 +107,7 @@ void TimerTest::IntervalAndEnabledAreProperties() {
     QVERIFY(timer.setProperty("enabled", true));
     QCOMPARE(timer.Interval(), 300);
     QVERIFY(timer.Enabled());
-    QVERIFY(timer.RemainingTime() >= 0);
+    QVERIFY(RemainingTime(timer) >= 0);
 }
 
 void TimerTest::AnIntervalOfZeroNeverRuns() {
@@ -111,7 +117,7 @@ void TimerTest::AnIntervalOfZeroNeverRuns() {
     timer.SetInterval(0);
     timer.SetEnabled(true);
     QVERIFY(timer.Enabled());
-    QCOMPARE(timer.RemainingTime(), -1);
+    QCOMPARE(RemainingTime(timer), -1);
     Spin(10);
     QCOMPARE(runs, 0);
 }
@@ -160,7 +166,7 @@ void TimerTest::AHandlerMayDisableOrDeleteItsTimer() {
     loop.exec();
     QCOMPARE(oneShotRuns, 1);
     QVERIFY(!oneShot.Enabled());
-    QCOMPARE(oneShot.RemainingTime(), -1);
+    QCOMPARE(RemainingTime(oneShot), -1);
     QVERIFY(reports_.empty());
 }
 

@@ -71,7 +71,6 @@ protected:
 struct Shown {
     QMenu* menu = nullptr;
     QPoint position;
-    QWidget* component = nullptr;
 };
 
 // Runs the action, which may show a menu; the menu is recorded and closed, or `choose` runs
@@ -80,7 +79,7 @@ bool CloseNextPopup(Shown& shown, const std::function<void()>& action,
                     const std::function<void(QWidget*)>& choose = {}) {
     return HandleNextPopup(action, [&shown, choose](QWidget* popup) {
         auto* menu = qobject_cast<QMenu*>(popup);
-        shown = {menu, popup->pos(), menu != nullptr ? PopupComponent(menu) : nullptr};
+        shown = {menu, popup->pos()};
         if (choose) {
             choose(popup);
         } else {
@@ -173,7 +172,6 @@ void WbPopupTest::ARightClickOverTheViewShowsItsOwnMenuAtThePointer() {
              "no menu after the release");
     QCOMPARE(shown.menu, menu_);
     QCOMPARE(shown.position, Over(view_));
-    QCOMPARE(shown.component, view_);
     QCOMPARE(QApplication::activePopupWidget(), nullptr);
     QCOMPARE(reached.count, 0);  // so the view's own handling never sees it
 }
@@ -193,7 +191,6 @@ void WbPopupTest::TheMenusChoiceRunsWithTheViewAsItsComponent() {
         }));
     QCOMPARE(shown.menu, menu_);
     QCOMPARE(copied.count(), 1);
-    QCOMPARE(PopupComponent(menu_), view_);
     QCOMPARE(reached.count, 0);  // the click never reached the page
     QCOMPARE(view_->SelectedText(), selected);
 }
@@ -202,7 +199,6 @@ void WbPopupTest::EachViewShowsItsOwnMenu() {
     Shown shown;
     QVERIFY(CloseNextPopup(shown, [this] { RightClick(derived_); }));
     QCOMPARE(shown.menu, derivedMenu_);
-    QCOMPARE(shown.component, derived_);
 }
 
 void WbPopupTest::ARightClickOverThePageWhileTheMenuIsOpenOnlyClosesIt() {
