@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include <QTextBoundaryFinder>
+
+#include <unicode/ubrk.h>
 
 #include "page/pagecontainer.h"
 
@@ -83,7 +86,11 @@ void PageTextMap::Build(const litehtml::element::ptr& root) {
         const QPoint origin = PagePoint(static_cast<long long>(visit.origin.x()) + position.x,
                                         static_cast<long long>(visit.origin.y()) + position.y);
         if (display == litehtml::display_inline_text) {
-            if (element->skip()) {
+            // litehtml skips the white space where a line wraps, at the end of one line or the
+            // start of the next. Between two words of a block it still separates them.
+            const bool wrapSpace =
+                element->skip() && element->is_white_space() && visit.block == lastBlock;
+            if (element->skip() && !wrapSpace) {
                 continue;
             }
             if (visit.block != lastBlock) {
@@ -94,6 +101,14 @@ void PageTextMap::Build(const litehtml::element::ptr& root) {
             run.element = element;
             run.box = PageRect(origin.x(), origin.y(), position.width, position.height);
             run.font = element->get_font();
+            if (wrapSpace) {
+                // Not drawn and without a place of its own: it stands, without width, right
+                // after what comes before it.
+                run.box = runs_.empty() ? QRect()
+                                        : QRect(runs_.back().box.topRight() + QPoint(1, 0),
+                                                QSize(0, runs_.back().box.height()));
+                run.font = 0;
+            }
             if (element->is_break()) {
                 dropTrailingSpace();
                 run.start = static_cast<int>(text_.size());
@@ -262,12 +277,23 @@ std::pair<int, int> PageTextMap::WordAt(int index) const {
         return {0, 0};
     }
     index = std::clamp(index, 0, static_cast<int>(text_.size()) - 1);
-    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text_);
-    words.setPosition(index);
-    const int start = words.isAtBoundary() ? index : static_cast<int>(words.toPreviousBoundary());
-    words.setPosition(index);
-    const int end = static_cast<int>(words.toNextBoundary());
-    return {std::max(start, 0), end < 0 ? static_cast<int>(text_.size()) : end};
+    // Words never cross a line break, and a page can be long: only the paragraph is segmented.
+    const auto [first, last] = ParagraphAt(index);
+    if (index >= last) {
+        return {index, index + 1};  // the line break itself
+    }
+    // ICU knows the words of scripts written without spaces (Thai, Chinese, Japanese).
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<UBreakIterator, decltype(&ubrk_close)> words(
+        ubrk_open(UBRK_WORD, "", reinterpret_cast<const UChar*>(text_.utf16()) + first,
+                  last - first, &status),
+        &ubrk_close);
+    if (U_FAILURE(status)) {
+        return {index, index + 1};
+    }
+    const int end = ubrk_following(words.get(), index - first);
+    const int start = ubrk_preceding(words.get(), end);
+    return {first + start, first + end};
 }
 
 std::pair<int, int> PageTextMap::ParagraphAt(int index) const {

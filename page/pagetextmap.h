@@ -21,8 +21,9 @@ struct TextPoint {
 };
 
 // The text of a laid-out page as it is shown: the words in document order, one space where
-// space is shown, a line break where blocks break or a <br> stands, and nothing of what is
-// hidden. It maps points of the page to places in that text and back.
+// space is shown or a line wraps at a space, a line break where blocks break or a <br> stands,
+// and nothing of what is hidden. It maps points of the page to places in that text and back.
+// Indexes count UTF-16 code units, as QString and Qt's text widgets do.
 class PageTextMap {
 public:
     // One text element of the page as laid out, in document coordinates.
@@ -31,7 +32,8 @@ public:
         QString text;
         QRect box;
         litehtml::uint_ptr font = 0;
-        // The run's part of Text(): [start, end); empty for a space that is not shown.
+        // The run's part of Text(): [start, end); empty for a space that is not shown. A space
+        // where a line wraps has no font and a box of no width after the text before it.
         int start = 0;
         int end = 0;
     };

@@ -124,6 +124,8 @@ private slots:
     void OnlyTheFoldingCallFolds();
     void DoubleClickSelectsAWord_data();
     void DoubleClickSelectsAWord();
+    void WrappedLinesKeepTheirSpaces_data();
+    void WrappedLinesKeepTheirSpaces();
     void DraggingSelectsAcrossBlocks();
     void DraggingPastTheEdgeScrolls();
     void TripleClickSelectsAParagraph();
@@ -145,6 +147,7 @@ private slots:
 private:
     void Click(const QRect& box, Qt::KeyboardModifiers modifiers = {});
     void DoubleClick(const QRect& box);
+    QString CopiedByKeys();
 
     std::unique_ptr<TWebBrowser> view_;
     QTcpServer server_;
@@ -189,6 +192,14 @@ void WebBrowserTest::DoubleClick(const QRect& box) {
     // click, and its release.
     QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, box.center());
     QTest::mouseDClick(view_->viewport(), Qt::LeftButton, {}, box.center());
+}
+
+QString WebBrowserTest::CopiedByKeys() {
+    view_->setFocus();
+    QApplication::clipboard()->clear();
+    QTest::keyClick(view_.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view_.get(), Qt::Key_C, Qt::ControlModifier);
+    return QApplication::clipboard()->text();
 }
 
 void WebBrowserTest::WritingAPageReplacesTheWholeDocument() {
@@ -376,6 +387,51 @@ void WebBrowserTest::DoubleClickSelectsAWord() {
     view_->WritePage(EntryPage(QStringLiteral("head"), Words(words)));
     DoubleClick(view_->TextRect(clicked));
     QCOMPARE(view_->SelectedText(), selected);
+}
+
+void WebBrowserTest::WrappedLinesKeepTheirSpaces_data() {
+    QTest::addColumn<QString>("words");  // repeated until the entry wraps into many lines
+    QTest::newRow("Latin") << QStringLiteral("alpha beta");
+    QTest::newRow("Cyrillic") << QString::fromUtf8("здание дворец");
+    QTest::newRow("Korean and Thai") << QString::fromUtf8("한국어 ไทย");
+    QTest::newRow("Latin and Cyrillic") << QString::fromUtf8("word слово");
+}
+
+void WebBrowserTest::WrappedLinesKeepTheirSpaces() {
+    QFETCH(QString, words);
+    const QStringList tokens =
+        (words + QLatin1Char(' ')).repeated(60).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString entry = tokens.join(QLatin1Char(' '));
+    view_->WritePage(EntryPage(QStringLiteral("head"), Words(entry + QLatin1Char(' '))));
+    for (const int width : {170, 260, 400, 650}) {
+        view_->resize(width, 300);
+        const QString context = QStringLiteral("at width %1").arg(width);
+        QCOMPARE(CopiedByKeys(), QStringLiteral("head\n") + entry);
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(view_.get())->textInterface();
+        QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("head\n") + entry);
+
+        // Each word that ends a line shown whole, and the word after it, is a word of its own.
+        std::map<QString, int> occurrences;
+        QRect before;
+        QString wordBefore;
+        int lineEnds = 0;
+        for (const QString& word : tokens) {
+            const QRect box = view_->TextRect(word, occurrences[word]++);
+            QVERIFY2(!box.isEmpty(), qPrintable(context));
+            if (!before.isEmpty() && box.top() > before.bottom() &&
+                view_->viewport()->rect().contains(box)) {
+                ++lineEnds;
+                DoubleClick(before);
+                QCOMPARE(view_->SelectedText(), wordBefore);
+                DoubleClick(box);
+                QCOMPARE(view_->SelectedText(), word);
+            }
+            before = box;
+            wordBefore = word;
+        }
+        QVERIFY2(lineEnds >= 2, qPrintable(context));
+    }
 }
 
 void WebBrowserTest::DraggingSelectsAcrossBlocks() {
