@@ -37,6 +37,24 @@ qreal Advance(const PageTextMap::Run& run, int length) {
     return FontOf(run.font).metrics.horizontalAdvance(run.text.left(length));
 }
 
+// [from, to) widened to whole characters as they are shown: half of a surrogate pair, or a
+// letter without its combining marks, has no width of its own.
+std::pair<int, int> WholeCharacters(const QString& text, int from, int to) {
+    const int length = static_cast<int>(text.size());
+    from = std::clamp(from, 0, length);
+    to = std::clamp(to, from, length);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    graphemes.setPosition(from);
+    if (!graphemes.isAtBoundary()) {
+        from = static_cast<int>(graphemes.toPreviousBoundary());
+    }
+    graphemes.setPosition(to);
+    if (!graphemes.isAtBoundary()) {
+        to = static_cast<int>(graphemes.toNextBoundary());
+    }
+    return {from, to};
+}
+
 }  // namespace
 
 void PageTextMap::Clear() {
@@ -199,30 +217,46 @@ int PageTextMap::IndexAt(const QPoint& point, bool between) const {
             bestDx = dx;
         }
     }
-    if (best == nullptr) {
+    return best == nullptr ? 0 : best->start + OffsetInRun(*best, point.x(), between);
+}
+
+int PageTextMap::CharacterAt(const QPoint& point) const {
+    for (const Run& run : runs_) {
+        if (run.end > run.start && run.text != QLatin1String("\n") && run.box.contains(point)) {
+            return run.start + OffsetInRun(run, point.x(), false);
+        }
+    }
+    return -1;
+}
+
+int PageTextMap::OffsetInRun(const Run& run, int pageX, bool between) const {
+    const int length = run.end - run.start;
+    if (length <= 0 || run.text == QLatin1String("\n")) {
         return 0;
     }
-    const int length = best->end - best->start;
-    if (length <= 0 || best->text == QLatin1String("\n")) {
-        return best->start;
-    }
-    const qreal x = point.x() - best->box.left();
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, best->text);
+    const qreal x = static_cast<qreal>(pageX) - run.box.left();
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, run.text);
     int previous = 0;
     qreal previousX = 0;
     for (qsizetype next = graphemes.toNextBoundary(); next > 0 && next <= length;
          next = graphemes.toNextBoundary()) {
-        const qreal nextX = Advance(*best, static_cast<int>(next));
+        const qreal nextX = Advance(run, static_cast<int>(next));
         if (x < nextX) {
             if (!between) {
-                return best->start + previous;
+                return previous;
             }
-            return best->start + (x - previousX < nextX - x ? previous : static_cast<int>(next));
+            return x - previousX < nextX - x ? previous : static_cast<int>(next);
         }
         previous = static_cast<int>(next);
         previousX = nextX;
     }
-    return best->start + (between ? length : length - 1);
+    if (between) {
+        return length;
+    }
+    // The last whole character.
+    QTextBoundaryFinder last(QTextBoundaryFinder::Grapheme, run.text);
+    last.setPosition(length);
+    return std::max(static_cast<int>(last.toPreviousBoundary()), 0);
 }
 
 int PageTextMap::RunAt(int index) const {
@@ -255,9 +289,11 @@ TextPoint PageTextMap::PointOf(int index) const {
 }
 
 QRect PageTextMap::RangeBox(const Run& run, int from, int to) const {
-    const int left = static_cast<int>(std::floor(Advance(run, from)));
-    const int right = static_cast<int>(std::ceil(Advance(run, to)));
-    return QRect(run.box.left() + left, run.box.top(), std::max(right - left, 1), run.box.height());
+    const auto [first, last] = WholeCharacters(run.text, from, to);
+    const auto left = static_cast<long long>(std::floor(Advance(run, first)));
+    const auto right = static_cast<long long>(std::ceil(Advance(run, last)));
+    return PageRect(run.box.left() + left, run.box.top(), std::max(right - left, 1LL),
+                    run.box.height());
 }
 
 QRect PageTextMap::TextBox(int from, int to) const {

@@ -48,11 +48,15 @@ public:
     // The place in Text() nearest to a point of the page: between characters when `between`,
     // otherwise the character under the point.
     int IndexAt(const QPoint& point, bool between = true) const;
+    // The index of the character shown under a point, or -1 where no text is shown.
+    int CharacterAt(const QPoint& point) const;
     // The text index of a place, or -1 when the place is not shown.
     int IndexOf(const TextPoint& point) const;
     TextPoint PointOf(int index) const;
 
-    // The horizontal extent of characters [from, to) of a run, in document coordinates.
+    // The horizontal extent of characters [from, to) of a run, in document coordinates. A
+    // range that begins or ends inside a character made of several code units (a surrogate
+    // pair, a letter and its marks) covers that whole character.
     QRect RangeBox(const Run& run, int from, int to) const;
     // Where characters [from, to) of Text() are shown; empty when nowhere.
     QRect TextBox(int from, int to) const;
@@ -63,6 +67,9 @@ public:
 
 private:
     int RunAt(int index) const;
+    // The offset in a run's text nearest to a horizontal place of the page (between
+    // characters), or of the character there.
+    int OffsetInRun(const Run& run, int pageX, bool between) const;
 
     QString text_;
     std::vector<Run> runs_;

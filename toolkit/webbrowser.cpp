@@ -155,8 +155,12 @@ QRect TWebBrowser::RangeRect(int from, int to) const {
     return box.isEmpty() ? QRect() : box.translated(-ScrollOffset());
 }
 
-int TWebBrowser::OffsetAt(const QPoint& viewportPoint) const {
-    return page_->text.IndexAt(PagePoint(viewportPoint));
+int TWebBrowser::CharacterAt(const QPoint& viewportPoint) const {
+    return page_->text.CharacterAt(PagePoint(viewportPoint));
+}
+
+int TWebBrowser::CaretOffset() const {
+    return std::max(page_->text.IndexOf(page_->focus), 0);
 }
 
 void TWebBrowser::ScrollToRange(int from, int to) {
@@ -501,6 +505,7 @@ void TWebBrowser::NotifySelectionChanged() {
     if (QAccessible::isActive()) {
         const auto [from, to] = SelectionRange();
         QAccessibleTextSelectionEvent changed(this, from, to);
+        changed.setCursorPosition(CaretOffset());
         QAccessible::updateAccessibility(&changed);
     }
 }

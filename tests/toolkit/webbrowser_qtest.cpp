@@ -19,6 +19,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBoundaryFinder>
+#include <QTextEdit>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -136,6 +138,7 @@ private slots:
     void TheCursorFollowsThePagesStyle();
     void KeysAndTheWheelScroll();
     void TheAccessibleTextHoldsThePageAndTheSelection();
+    void AccessibleOffsetsAndBoxesCountAsInQtsTextWidgets();
     void HostileEntriesStayInTheirPage_data();
     void HostileEntriesStayInTheirPage();
     void AHugePageIsCutAndSaysSo();
@@ -596,6 +599,89 @@ void WebBrowserTest::TheAccessibleTextHoldsThePageAndTheSelection() {
     QCOMPARE(text->text(start, end), QString::fromUtf8("изба"));
     text->setSelection(0, 0, 3);
     QCOMPARE(view_->SelectedText(), QString::fromUtf8("дом"));
+}
+
+void WebBrowserTest::AccessibleOffsetsAndBoxesCountAsInQtsTextWidgets() {
+    // Surrogate pairs, a skin tone modifier, combining marks, CJK: offsets count UTF-16 code
+    // units, as a QTextEdit holding the same text in the same font counts them.
+    const QString shown =
+        QString::fromUtf8("a😀b e\u0301 中文 x👍🏽y и\u0306 😀😀中文 end");
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(24);
+    view_->resize(700, 300);
+    view_->WritePage(
+        QStringLiteral("<div style=\"font-family:'Liberation Sans';font-size:24px\">%1</div>")
+            .arg(shown));
+    QCOMPARE(view_->PageText(), shown);
+    QTextEdit edit;
+    edit.setReadOnly(true);
+    edit.setFont(font);
+    edit.setPlainText(shown);
+    edit.resize(700, 300);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QAccessibleTextInterface* ours =
+        QAccessible::queryAccessibleInterface(view_.get())->textInterface();
+    QAccessibleTextInterface* theirs =
+        QAccessible::queryAccessibleInterface(&edit)->textInterface();
+    QVERIFY(ours != nullptr && theirs != nullptr);
+    QCOMPARE(ours->characterCount(), theirs->characterCount());
+    for (int offset = 0; offset < theirs->characterCount(); ++offset) {
+        QCOMPARE(ours->text(offset, offset + 1), theirs->text(offset, offset + 1));
+    }
+
+    // The selection and the caret.
+    const auto selected = [](QAccessibleTextInterface* text) {
+        int start = -1;
+        int end = -1;
+        text->selection(0, &start, &end);
+        return std::make_tuple(start, end, text->cursorPosition());
+    };
+    QTest::keyClick(view_.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(selected(ours), selected(theirs));
+    for (const auto& [anchor, caret] : {std::pair(12, 3), std::pair(3, 12), std::pair(17, 17)}) {
+        ours->setSelection(0, anchor, caret);
+        theirs->setSelection(0, anchor, caret);
+        QCOMPARE(selected(ours), selected(theirs));
+    }
+
+    // Where each character is: from the start of its word, as far as in the QTextEdit; every
+    // code unit of a character made of several has that character's box; the character under
+    // the middle of a box is that character.
+    const auto box = [](QAccessibleTextInterface* text, int offset) {
+        return text->characterRect(offset);
+    };
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, shown);
+    int wordStart = 0;
+    for (int start = 0, end = static_cast<int>(characters.toNextBoundary()); end > 0;
+         start = end, end = static_cast<int>(characters.toNextBoundary())) {
+        const QString context =
+            QStringLiteral("character %1 (%2)").arg(start).arg(shown.mid(start, end - start));
+        if (shown.at(start) == QLatin1Char(' ')) {
+            wordStart = end;
+            continue;
+        }
+        const int ourLeft = box(ours, start).left() - box(ours, wordStart).left();
+        const int theirLeft = box(theirs, start).left() - box(theirs, wordStart).left();
+        QVERIFY2(
+            std::abs(ourLeft - theirLeft) <= 2,
+            qPrintable(context + QStringLiteral(": %1 against %2").arg(ourLeft).arg(theirLeft)));
+        for (int unit = start + 1; unit < end; ++unit) {
+            QCOMPARE(box(ours, unit), box(ours, start));
+        }
+        QCOMPARE(ours->offsetAtPoint(box(ours, start).center()), start);
+        QCOMPARE(theirs->offsetAtPoint(box(theirs, start).center()), start);
+    }
+    const QRect after = box(ours, shown.size() - 1);
+    QCOMPARE(ours->offsetAtPoint(after.topRight() + QPoint(200, 0)), -1);
+    QCOMPARE(theirs->offsetAtPoint(box(theirs, shown.size() - 1).topRight() + QPoint(200, 0)), -1);
+
+    // A double click where the box of a character is selects its word.
+    const int ideograph = static_cast<int>(shown.lastIndexOf(QString::fromUtf8("中")));
+    const QRect global = box(ours, ideograph);
+    DoubleClick(QRect(view_->viewport()->mapFromGlobal(global.topLeft()), global.size()));
+    QCOMPARE(view_->SelectedText(), QString::fromUtf8("中文"));
 }
 
 void WebBrowserTest::HostileEntriesStayInTheirPage_data() {
