@@ -145,6 +145,8 @@ private slots:
     void DeepNestingIsLaidOut();
     void AbsurdStylesAreLaidOutAndPainted_data();
     void AbsurdStylesAreLaidOutAndPainted();
+    void CompoundedRelativeSizesStayInRange_data();
+    void CompoundedRelativeSizesStayInRange();
     void ThePopupMenuIsTheViewsOwnAndForgottenWhenDeleted();
 
 private:
@@ -875,6 +877,73 @@ void WebBrowserTest::AbsurdStylesAreLaidOutAndPainted() {
     view_->viewport()->grab();
     view_->SelectAll();
     QVERIFY(view_->SelectedText().contains(QStringLiteral("text")));
+}
+
+void WebBrowserTest::CompoundedRelativeSizesStayInRange_data() {
+    // Each span doubles the font size and its margin: litehtml's sums run past what int holds,
+    // and the page's width comes out near its limit.
+    const auto spans = [](int depth, const QString& words) {
+        return QStringLiteral("<span style=\"font-size:2em;margin-left:2em\">%1")
+                   .arg(words)
+                   .repeated(depth) +
+               QStringLiteral("deep") + QStringLiteral("</span>").repeated(depth);
+    };
+    QTest::addColumn<QString>("page");
+    QTest::newRow("30 spans with words in an entry")
+        << EntryPage(QStringLiteral("nested"), spans(30, QStringLiteral("word ")));
+    QTest::newRow("29 spans, then 30 with words")
+        << spans(29, QString()) + QStringLiteral("<div>") + spans(30, QStringLiteral("word ")) +
+               QStringLiteral("</div>");
+}
+
+void WebBrowserTest::CompoundedRelativeSizesStayInRange() {
+    QFETCH(QString, page);
+    view_->WritePage(page);
+    QVERIFY(view_->PageText().endsWith(QStringLiteral("deep")));
+    QAccessibleTextInterface* text =
+        QAccessible::queryAccessibleInterface(view_.get())->textInterface();
+    const auto queryEverything = [&] {
+        view_->viewport()->grab();
+        for (int offset = 0; offset <= text->characterCount(); ++offset) {
+            const QRect box = text->characterRect(offset);
+            if (!box.isEmpty()) {
+                text->offsetAtPoint(box.center());
+            }
+        }
+        for (const QPoint& far :
+             {QPoint(INT_MAX, INT_MAX), QPoint(INT_MIN, INT_MIN), QPoint(INT_MAX, INT_MIN)}) {
+            text->offsetAtPoint(far);
+        }
+        view_->SelectAll();
+        view_->viewport()->grab();
+    };
+    const auto wordBoxes = [&] {
+        std::vector<QRect> boxes;
+        const int words = static_cast<int>(view_->PageText().count(QStringLiteral("word")));
+        for (int occurrence = 0; occurrence < words; ++occurrence) {
+            boxes.push_back(view_->TextRect(QStringLiteral("word"), occurrence));
+        }
+        boxes.push_back(view_->TextRect(QStringLiteral("deep")));
+        return boxes;
+    };
+    queryEverything();
+    const std::vector<QRect> atStart = wordBoxes();
+    view_->horizontalScrollBar()->setValue(view_->horizontalScrollBar()->maximum());
+    view_->verticalScrollBar()->setValue(view_->verticalScrollBar()->maximum());
+    queryEverything();
+    // Scrolled to its far end, every box of the page moved by the scroll, none wrapped around.
+    const QPoint scrolled(view_->horizontalScrollBar()->value(),
+                          view_->verticalScrollBar()->value());
+    QVERIFY(scrolled.x() > 0);
+    const std::vector<QRect> atEnd = wordBoxes();
+    for (std::size_t i = 0; i < atEnd.size(); ++i) {
+        QVERIFY(!atEnd[i].isEmpty());
+        QCOMPARE(static_cast<long long>(atEnd[i].left()),
+                 static_cast<long long>(atStart[i].left()) - scrolled.x());
+        QCOMPARE(static_cast<long long>(atEnd[i].top()),
+                 static_cast<long long>(atStart[i].top()) - scrolled.y());
+    }
+    QVERIFY(view_->SelectedText().endsWith(QStringLiteral("deep")));
 }
 
 void WebBrowserTest::ThePopupMenuIsTheViewsOwnAndForgottenWhenDeleted() {
