@@ -670,14 +670,14 @@ void WebBrowserTest::AccessibleOffsetsAndBoxesCountAsInQtsTextWidgets() {
             std::abs(ourLeft - theirLeft) <= 2,
             qPrintable(context + QStringLiteral(": %1 against %2").arg(ourLeft).arg(theirLeft)));
         for (int unit = start + 1; unit < end; ++unit) {
-            QCOMPARE(box(ours, unit), box(ours, start));
+            QVERIFY2(box(ours, unit) == box(ours, start), qPrintable(context));
         }
-        QCOMPARE(ours->offsetAtPoint(box(ours, start).center()), start);
-        QCOMPARE(theirs->offsetAtPoint(box(theirs, start).center()), start);
+        QVERIFY2(ours->offsetAtPoint(box(ours, start).center()) == start, qPrintable(context));
+        QVERIFY2(theirs->offsetAtPoint(box(theirs, start).center()) == start, qPrintable(context));
     }
-    const QRect after = box(ours, shown.size() - 1);
-    QCOMPARE(ours->offsetAtPoint(after.topRight() + QPoint(200, 0)), -1);
-    QCOMPARE(theirs->offsetAtPoint(box(theirs, shown.size() - 1).topRight() + QPoint(200, 0)), -1);
+    const int last = static_cast<int>(shown.size()) - 1;
+    QCOMPARE(ours->offsetAtPoint(box(ours, last).topRight() + QPoint(200, 0)), -1);
+    QCOMPARE(theirs->offsetAtPoint(box(theirs, last).topRight() + QPoint(200, 0)), -1);
 
     // A double click where the box of a character is selects its word.
     const int ideograph = static_cast<int>(shown.lastIndexOf(QString::fromUtf8("中")));
