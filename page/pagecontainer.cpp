@@ -61,9 +61,13 @@ QPoint PagePoint(long long x, long long y) {
             static_cast<int>(std::clamp(y, -kCoordinateLimit, kCoordinateLimit))};
 }
 
+QSize PageSize(long long width, long long height) {
+    return {static_cast<int>(std::clamp(width, 0LL, kCoordinateLimit)),
+            static_cast<int>(std::clamp(height, 0LL, kCoordinateLimit))};
+}
+
 QRect PageRect(long long x, long long y, long long width, long long height) {
-    return {PagePoint(x, y), QSize(static_cast<int>(std::clamp(width, 0LL, kCoordinateLimit)),
-                                   static_cast<int>(std::clamp(height, 0LL, kCoordinateLimit)))};
+    return {PagePoint(x, y), PageSize(width, height)};
 }
 
 QRect PageRect(const litehtml::position& position) {

@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <litehtml.h>
@@ -111,6 +112,7 @@ QColor ToQColor(const litehtml::web_color& color);
 // litehtml's coordinates kept in a range where the sums that QRect and QPoint make of them
 // cannot overflow: absurd sizes in a page can make litehtml's own sums wrap around.
 QPoint PagePoint(long long x, long long y);
+QSize PageSize(long long width, long long height);
 QRect PageRect(long long x, long long y, long long width, long long height);
 QRect PageRect(const litehtml::position& position);
 

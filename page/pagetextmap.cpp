@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include <QTextBoundaryFinder>
+
+#include <unicode/ubrk.h>
 
 #include "page/pagecontainer.h"
 
@@ -32,6 +35,24 @@ qreal Advance(const PageTextMap::Run& run, int length) {
         return 0;
     }
     return FontOf(run.font).metrics.horizontalAdvance(run.text.left(length));
+}
+
+// [from, to) widened to whole characters as they are shown: half of a surrogate pair, or a
+// letter without its combining marks, has no width of its own.
+std::pair<int, int> WholeCharacters(const QString& text, int from, int to) {
+    const int length = static_cast<int>(text.size());
+    from = std::clamp(from, 0, length);
+    to = std::clamp(to, from, length);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    graphemes.setPosition(from);
+    if (!graphemes.isAtBoundary()) {
+        from = static_cast<int>(graphemes.toPreviousBoundary());
+    }
+    graphemes.setPosition(to);
+    if (!graphemes.isAtBoundary()) {
+        to = static_cast<int>(graphemes.toNextBoundary());
+    }
+    return {from, to};
 }
 
 }  // namespace
@@ -83,7 +104,11 @@ void PageTextMap::Build(const litehtml::element::ptr& root) {
         const QPoint origin = PagePoint(static_cast<long long>(visit.origin.x()) + position.x,
                                         static_cast<long long>(visit.origin.y()) + position.y);
         if (display == litehtml::display_inline_text) {
-            if (element->skip()) {
+            // litehtml skips the white space where a line wraps, at the end of one line or the
+            // start of the next. Between two words of a block it still separates them.
+            const bool wrapSpace =
+                element->skip() && element->is_white_space() && visit.block == lastBlock;
+            if (element->skip() && !wrapSpace) {
                 continue;
             }
             if (visit.block != lastBlock) {
@@ -94,6 +119,14 @@ void PageTextMap::Build(const litehtml::element::ptr& root) {
             run.element = element;
             run.box = PageRect(origin.x(), origin.y(), position.width, position.height);
             run.font = element->get_font();
+            if (wrapSpace) {
+                // Not drawn and without a place of its own: it stands, without width, right
+                // after what comes before it.
+                run.box = runs_.empty() ? QRect()
+                                        : QRect(runs_.back().box.topRight() + QPoint(1, 0),
+                                                QSize(0, runs_.back().box.height()));
+                run.font = 0;
+            }
             if (element->is_break()) {
                 dropTrailingSpace();
                 run.start = static_cast<int>(text_.size());
@@ -184,30 +217,46 @@ int PageTextMap::IndexAt(const QPoint& point, bool between) const {
             bestDx = dx;
         }
     }
-    if (best == nullptr) {
+    return best == nullptr ? 0 : best->start + OffsetInRun(*best, point.x(), between);
+}
+
+int PageTextMap::CharacterAt(const QPoint& point) const {
+    for (const Run& run : runs_) {
+        if (run.end > run.start && run.text != QLatin1String("\n") && run.box.contains(point)) {
+            return run.start + OffsetInRun(run, point.x(), false);
+        }
+    }
+    return -1;
+}
+
+int PageTextMap::OffsetInRun(const Run& run, int pageX, bool between) const {
+    const int length = run.end - run.start;
+    if (length <= 0 || run.text == QLatin1String("\n")) {
         return 0;
     }
-    const int length = best->end - best->start;
-    if (length <= 0 || best->text == QLatin1String("\n")) {
-        return best->start;
-    }
-    const qreal x = point.x() - best->box.left();
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, best->text);
+    const qreal x = static_cast<qreal>(pageX) - run.box.left();
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, run.text);
     int previous = 0;
     qreal previousX = 0;
     for (qsizetype next = graphemes.toNextBoundary(); next > 0 && next <= length;
          next = graphemes.toNextBoundary()) {
-        const qreal nextX = Advance(*best, static_cast<int>(next));
+        const qreal nextX = Advance(run, static_cast<int>(next));
         if (x < nextX) {
             if (!between) {
-                return best->start + previous;
+                return previous;
             }
-            return best->start + (x - previousX < nextX - x ? previous : static_cast<int>(next));
+            return x - previousX < nextX - x ? previous : static_cast<int>(next);
         }
         previous = static_cast<int>(next);
         previousX = nextX;
     }
-    return best->start + (between ? length : length - 1);
+    if (between) {
+        return length;
+    }
+    // The last whole character.
+    QTextBoundaryFinder last(QTextBoundaryFinder::Grapheme, run.text);
+    last.setPosition(length);
+    return std::max(static_cast<int>(last.toPreviousBoundary()), 0);
 }
 
 int PageTextMap::RunAt(int index) const {
@@ -240,9 +289,11 @@ TextPoint PageTextMap::PointOf(int index) const {
 }
 
 QRect PageTextMap::RangeBox(const Run& run, int from, int to) const {
-    const int left = static_cast<int>(std::floor(Advance(run, from)));
-    const int right = static_cast<int>(std::ceil(Advance(run, to)));
-    return QRect(run.box.left() + left, run.box.top(), std::max(right - left, 1), run.box.height());
+    const auto [first, last] = WholeCharacters(run.text, from, to);
+    const auto left = static_cast<long long>(std::floor(Advance(run, first)));
+    const auto right = static_cast<long long>(std::ceil(Advance(run, last)));
+    return PageRect(run.box.left() + left, run.box.top(), std::max(right - left, 1LL),
+                    run.box.height());
 }
 
 QRect PageTextMap::TextBox(int from, int to) const {
@@ -262,12 +313,23 @@ std::pair<int, int> PageTextMap::WordAt(int index) const {
         return {0, 0};
     }
     index = std::clamp(index, 0, static_cast<int>(text_.size()) - 1);
-    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text_);
-    words.setPosition(index);
-    const int start = words.isAtBoundary() ? index : static_cast<int>(words.toPreviousBoundary());
-    words.setPosition(index);
-    const int end = static_cast<int>(words.toNextBoundary());
-    return {std::max(start, 0), end < 0 ? static_cast<int>(text_.size()) : end};
+    // Words never cross a line break, and a page can be long: only the paragraph is segmented.
+    const auto [first, last] = ParagraphAt(index);
+    if (index >= last) {
+        return {index, index + 1};  // the line break itself
+    }
+    // ICU knows the words of scripts written without spaces (Thai, Chinese, Japanese).
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<UBreakIterator, decltype(&ubrk_close)> words(
+        ubrk_open(UBRK_WORD, "", reinterpret_cast<const UChar*>(text_.utf16()) + first,
+                  last - first, &status),
+        &ubrk_close);
+    if (U_FAILURE(status)) {
+        return {index, index + 1};
+    }
+    const int end = ubrk_following(words.get(), index - first);
+    const int start = ubrk_preceding(words.get(), end);
+    return {first + start, first + end};
 }
 
 std::pair<int, int> PageTextMap::ParagraphAt(int index) const {

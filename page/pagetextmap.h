@@ -21,8 +21,9 @@ struct TextPoint {
 };
 
 // The text of a laid-out page as it is shown: the words in document order, one space where
-// space is shown, a line break where blocks break or a <br> stands, and nothing of what is
-// hidden. It maps points of the page to places in that text and back.
+// space is shown or a line wraps at a space, a line break where blocks break or a <br> stands,
+// and nothing of what is hidden. It maps points of the page to places in that text and back.
+// Indexes count UTF-16 code units, as QString and Qt's text widgets do.
 class PageTextMap {
 public:
     // One text element of the page as laid out, in document coordinates.
@@ -31,7 +32,8 @@ public:
         QString text;
         QRect box;
         litehtml::uint_ptr font = 0;
-        // The run's part of Text(): [start, end); empty for a space that is not shown.
+        // The run's part of Text(): [start, end); empty for a space that is not shown. A space
+        // where a line wraps has no font and a box of no width after the text before it.
         int start = 0;
         int end = 0;
     };
@@ -46,11 +48,15 @@ public:
     // The place in Text() nearest to a point of the page: between characters when `between`,
     // otherwise the character under the point.
     int IndexAt(const QPoint& point, bool between = true) const;
+    // The index of the character shown under a point, or -1 where no text is shown.
+    int CharacterAt(const QPoint& point) const;
     // The text index of a place, or -1 when the place is not shown.
     int IndexOf(const TextPoint& point) const;
     TextPoint PointOf(int index) const;
 
-    // The horizontal extent of characters [from, to) of a run, in document coordinates.
+    // The horizontal extent of characters [from, to) of a run, in document coordinates. A
+    // range that begins or ends inside a character made of several code units (a surrogate
+    // pair, a letter and its marks) covers that whole character.
     QRect RangeBox(const Run& run, int from, int to) const;
     // Where characters [from, to) of Text() are shown; empty when nowhere.
     QRect TextBox(int from, int to) const;
@@ -61,6 +67,9 @@ public:
 
 private:
     int RunAt(int index) const;
+    // The offset in a run's text nearest to a horizontal place of the page (between
+    // characters), or of the character there.
+    int OffsetInRun(const Run& run, int pageX, bool between) const;
 
     QString text_;
     std::vector<Run> runs_;

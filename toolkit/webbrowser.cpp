@@ -160,8 +160,12 @@ QRect TWebBrowser::RangeRect(int from, int to) const {
     return box.isEmpty() ? QRect() : box.translated(-ScrollOffset());
 }
 
-int TWebBrowser::OffsetAt(const QPoint& viewportPoint) const {
-    return page_->text.IndexAt(PagePoint(viewportPoint));
+int TWebBrowser::CharacterAt(const QPoint& viewportPoint) const {
+    return page_->text.CharacterAt(PagePoint(viewportPoint));
+}
+
+int TWebBrowser::CaretOffset() const {
+    return std::max(page_->text.IndexOf(page_->focus), 0);
 }
 
 void TWebBrowser::ScrollToRange(int from, int to) {
@@ -212,7 +216,9 @@ QPoint TWebBrowser::ScrollOffset() const {
 }
 
 QPoint TWebBrowser::PagePoint(const QPoint& viewportPoint) const {
-    return viewportPoint + ScrollOffset();
+    const QPoint offset = ScrollOffset();
+    return vombra::PagePoint(static_cast<long long>(viewportPoint.x()) + offset.x(),
+                             static_cast<long long>(viewportPoint.y()) + offset.y());
 }
 
 void TWebBrowser::LayOut() {
@@ -235,11 +241,14 @@ void TWebBrowser::ReLayOut() {
 
 void TWebBrowser::UpdateScrollBars() {
     const QSize shown = viewport()->size();
-    const int height = page_->document != nullptr ? page_->document->height() : 0;
-    const int width = page_->document != nullptr ? page_->document->width() : 0;
-    verticalScrollBar()->setRange(0, std::max(0, height - shown.height()));
+    // litehtml's own sums can make a page's size absurd: it is kept in the range of the boxes,
+    // so that scrolling by it moves no box out of int.
+    const QSize size = page_->document != nullptr
+                           ? PageSize(page_->document->width(), page_->document->height())
+                           : QSize(0, 0);
+    verticalScrollBar()->setRange(0, std::max(0, size.height() - shown.height()));
     verticalScrollBar()->setPageStep(std::max(shown.height(), 1));
-    horizontalScrollBar()->setRange(0, std::max(0, width - shown.width()));
+    horizontalScrollBar()->setRange(0, std::max(0, size.width() - shown.width()));
     horizontalScrollBar()->setPageStep(std::max(shown.width(), 1));
 }
 
@@ -441,8 +450,11 @@ void TWebBrowser::mouseMoveEvent(QMouseEvent* event) {
             // Dragging past an edge scrolls the page on.
             const int height = viewport()->height();
             if (point.y() < 0 || point.y() >= height) {
-                verticalScrollBar()->setValue(verticalScrollBar()->value() +
-                                              (point.y() < 0 ? point.y() : point.y() - height + 1));
+                const long long past = point.y() < 0 ? point.y() : point.y() - height + 1LL;
+                verticalScrollBar()->setValue(static_cast<int>(
+                    std::clamp(verticalScrollBar()->value() + past,
+                               static_cast<long long>(verticalScrollBar()->minimum()),
+                               static_cast<long long>(verticalScrollBar()->maximum()))));
             }
             const int anchor = page_->text.IndexOf(page_->anchor);
             Select(anchor, page_->text.IndexAt(PagePoint(point)));
@@ -506,6 +518,7 @@ void TWebBrowser::NotifySelectionChanged() {
     if (QAccessible::isActive()) {
         const auto [from, to] = SelectionRange();
         QAccessibleTextSelectionEvent changed(this, from, to);
+        changed.setCursorPosition(CaretOffset());
         QAccessible::updateAccessibility(&changed);
     }
 }

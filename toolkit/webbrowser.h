@@ -88,8 +88,10 @@ private:
 
     // Where characters [from, to) of PageText() are shown, in the viewport's coordinates.
     QRect RangeRect(int from, int to) const;
-    // The offset in PageText() nearest to a point of the viewport.
-    int OffsetAt(const QPoint& viewportPoint) const;
+    // The offset of the character shown at a point of the viewport; -1 where there is none.
+    int CharacterAt(const QPoint& viewportPoint) const;
+    // Where the selection ends as it was made: the caret (0 without a selection).
+    int CaretOffset() const;
     void ScrollToRange(int from, int to);
 
     void CopySelection() const;

@@ -7,6 +7,16 @@
 #include "toolkit/webbrowser.h"
 
 namespace vombra {
+namespace {
+
+// A point that a screen reader sends, kept where mapping it to the pane cannot overflow.
+QPoint Bounded(const QPoint& point) {
+    constexpr int kFarthest = 1 << 29;
+    return {std::clamp(point.x(), -kFarthest, kFarthest),
+            std::clamp(point.y(), -kFarthest, kFarthest)};
+}
+
+}  // namespace
 
 // The pane as a read-only document with selectable text.
 class WebBrowserAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
@@ -64,7 +74,7 @@ public:
         }
     }
 
-    int cursorPosition() const override { return View()->SelectionRange().second; }
+    int cursorPosition() const override { return View()->CaretOffset(); }
 
     void setCursorPosition(int position) override { View()->Select(position, position); }
 
@@ -83,8 +93,9 @@ public:
                              : QRect(View()->viewport()->mapToGlobal(box.topLeft()), box.size());
     }
 
+    // The character under the point, -1 where there is none, as Qt's text widgets answer.
     int offsetAtPoint(const QPoint& point) const override {
-        return View()->OffsetAt(View()->viewport()->mapFromGlobal(point));
+        return View()->CharacterAt(View()->viewport()->mapFromGlobal(Bounded(point)));
     }
 
     void scrollToSubstring(int startIndex, int endIndex) override {

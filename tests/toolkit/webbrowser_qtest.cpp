@@ -19,6 +19,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBoundaryFinder>
+#include <QTextEdit>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -125,6 +127,8 @@ private slots:
     void OnlyTheFoldingCallFolds();
     void DoubleClickSelectsAWord_data();
     void DoubleClickSelectsAWord();
+    void WrappedLinesKeepTheirSpaces_data();
+    void WrappedLinesKeepTheirSpaces();
     void DraggingSelectsAcrossBlocks();
     void DraggingPastTheEdgeScrolls();
     void TripleClickSelectsAParagraph();
@@ -135,6 +139,7 @@ private slots:
     void TheCursorFollowsThePagesStyle();
     void KeysAndTheWheelScroll();
     void TheAccessibleTextHoldsThePageAndTheSelection();
+    void AccessibleOffsetsAndBoxesCountAsInQtsTextWidgets();
     void HostileEntriesStayInTheirPage_data();
     void HostileEntriesStayInTheirPage();
     void AHugePageIsCutAndSaysSo();
@@ -143,11 +148,14 @@ private slots:
     void CostlyEntriesAreCleanedOrCut();
     void AbsurdStylesAreLaidOutAndPainted_data();
     void AbsurdStylesAreLaidOutAndPainted();
+    void CompoundedRelativeSizesStayInRange_data();
+    void CompoundedRelativeSizesStayInRange();
     void ThePopupMenuIsTheViewsOwnAndForgottenWhenDeleted();
 
 private:
     void Click(const QRect& box, Qt::KeyboardModifiers modifiers = {});
     void DoubleClick(const QRect& box);
+    QString CopiedByKeys();
 
     std::unique_ptr<TWebBrowser> view_;
     QTcpServer server_;
@@ -192,6 +200,14 @@ void WebBrowserTest::DoubleClick(const QRect& box) {
     // click, and its release.
     QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, box.center());
     QTest::mouseDClick(view_->viewport(), Qt::LeftButton, {}, box.center());
+}
+
+QString WebBrowserTest::CopiedByKeys() {
+    view_->setFocus();
+    QApplication::clipboard()->clear();
+    QTest::keyClick(view_.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view_.get(), Qt::Key_C, Qt::ControlModifier);
+    return QApplication::clipboard()->text();
 }
 
 void WebBrowserTest::WritingAPageReplacesTheWholeDocument() {
@@ -381,6 +397,51 @@ void WebBrowserTest::DoubleClickSelectsAWord() {
     QCOMPARE(view_->SelectedText(), selected);
 }
 
+void WebBrowserTest::WrappedLinesKeepTheirSpaces_data() {
+    QTest::addColumn<QString>("words");  // repeated until the entry wraps into many lines
+    QTest::newRow("Latin") << QStringLiteral("alpha beta");
+    QTest::newRow("Cyrillic") << QString::fromUtf8("здание дворец");
+    QTest::newRow("Korean and Thai") << QString::fromUtf8("한국어 ไทย");
+    QTest::newRow("Latin and Cyrillic") << QString::fromUtf8("word слово");
+}
+
+void WebBrowserTest::WrappedLinesKeepTheirSpaces() {
+    QFETCH(QString, words);
+    const QStringList tokens =
+        (words + QLatin1Char(' ')).repeated(60).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString entry = tokens.join(QLatin1Char(' '));
+    view_->WritePage(EntryPage(QStringLiteral("head"), Words(entry + QLatin1Char(' '))));
+    for (const int width : {170, 260, 400, 650}) {
+        view_->resize(width, 300);
+        const QString context = QStringLiteral("at width %1").arg(width);
+        QCOMPARE(CopiedByKeys(), QStringLiteral("head\n") + entry);
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(view_.get())->textInterface();
+        QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("head\n") + entry);
+
+        // Each word that ends a line shown whole, and the word after it, is a word of its own.
+        std::map<QString, int> occurrences;
+        QRect before;
+        QString wordBefore;
+        int lineEnds = 0;
+        for (const QString& word : tokens) {
+            const QRect box = view_->TextRect(word, occurrences[word]++);
+            QVERIFY2(!box.isEmpty(), qPrintable(context));
+            if (!before.isEmpty() && box.top() > before.bottom() &&
+                view_->viewport()->rect().contains(box)) {
+                ++lineEnds;
+                DoubleClick(before);
+                QCOMPARE(view_->SelectedText(), wordBefore);
+                DoubleClick(box);
+                QCOMPARE(view_->SelectedText(), word);
+            }
+            before = box;
+            wordBefore = word;
+        }
+        QVERIFY2(lineEnds >= 2, qPrintable(context));
+    }
+}
+
 void WebBrowserTest::DraggingSelectsAcrossBlocks() {
     view_->WritePage(EntryPage(QStringLiteral("head"), Words(QStringLiteral("alpha beta")) +
                                                            Words(QStringLiteral("gamma delta"))));
@@ -543,6 +604,89 @@ void WebBrowserTest::TheAccessibleTextHoldsThePageAndTheSelection() {
     QCOMPARE(text->text(start, end), QString::fromUtf8("изба"));
     text->setSelection(0, 0, 3);
     QCOMPARE(view_->SelectedText(), QString::fromUtf8("дом"));
+}
+
+void WebBrowserTest::AccessibleOffsetsAndBoxesCountAsInQtsTextWidgets() {
+    // Surrogate pairs, a skin tone modifier, combining marks, CJK: offsets count UTF-16 code
+    // units, as a QTextEdit holding the same text in the same font counts them.
+    const QString shown =
+        QString::fromUtf8("a😀b e\u0301 中文 x👍🏽y и\u0306 😀😀中文 end");
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(24);
+    view_->resize(700, 300);
+    view_->WritePage(
+        QStringLiteral("<div style=\"font-family:'Liberation Sans';font-size:24px\">%1</div>")
+            .arg(shown));
+    QCOMPARE(view_->PageText(), shown);
+    QTextEdit edit;
+    edit.setReadOnly(true);
+    edit.setFont(font);
+    edit.setPlainText(shown);
+    edit.resize(700, 300);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QAccessibleTextInterface* ours =
+        QAccessible::queryAccessibleInterface(view_.get())->textInterface();
+    QAccessibleTextInterface* theirs =
+        QAccessible::queryAccessibleInterface(&edit)->textInterface();
+    QVERIFY(ours != nullptr && theirs != nullptr);
+    QCOMPARE(ours->characterCount(), theirs->characterCount());
+    for (int offset = 0; offset < theirs->characterCount(); ++offset) {
+        QCOMPARE(ours->text(offset, offset + 1), theirs->text(offset, offset + 1));
+    }
+
+    // The selection and the caret.
+    const auto selected = [](QAccessibleTextInterface* text) {
+        int start = -1;
+        int end = -1;
+        text->selection(0, &start, &end);
+        return std::make_tuple(start, end, text->cursorPosition());
+    };
+    QTest::keyClick(view_.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(selected(ours), selected(theirs));
+    for (const auto& [anchor, caret] : {std::pair(12, 3), std::pair(3, 12), std::pair(17, 17)}) {
+        ours->setSelection(0, anchor, caret);
+        theirs->setSelection(0, anchor, caret);
+        QCOMPARE(selected(ours), selected(theirs));
+    }
+
+    // Where each character is: from the start of its word, as far as in the QTextEdit; every
+    // code unit of a character made of several has that character's box; the character under
+    // the middle of a box is that character.
+    const auto box = [](QAccessibleTextInterface* text, int offset) {
+        return text->characterRect(offset);
+    };
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, shown);
+    int wordStart = 0;
+    for (int start = 0, end = static_cast<int>(characters.toNextBoundary()); end > 0;
+         start = end, end = static_cast<int>(characters.toNextBoundary())) {
+        const QString context =
+            QStringLiteral("character %1 (%2)").arg(start).arg(shown.mid(start, end - start));
+        if (shown.at(start) == QLatin1Char(' ')) {
+            wordStart = end;
+            continue;
+        }
+        const int ourLeft = box(ours, start).left() - box(ours, wordStart).left();
+        const int theirLeft = box(theirs, start).left() - box(theirs, wordStart).left();
+        QVERIFY2(
+            std::abs(ourLeft - theirLeft) <= 2,
+            qPrintable(context + QStringLiteral(": %1 against %2").arg(ourLeft).arg(theirLeft)));
+        for (int unit = start + 1; unit < end; ++unit) {
+            QVERIFY2(box(ours, unit) == box(ours, start), qPrintable(context));
+        }
+        QVERIFY2(ours->offsetAtPoint(box(ours, start).center()) == start, qPrintable(context));
+        QVERIFY2(theirs->offsetAtPoint(box(theirs, start).center()) == start, qPrintable(context));
+    }
+    const int last = static_cast<int>(shown.size()) - 1;
+    QCOMPARE(ours->offsetAtPoint(box(ours, last).topRight() + QPoint(200, 0)), -1);
+    QCOMPARE(theirs->offsetAtPoint(box(theirs, last).topRight() + QPoint(200, 0)), -1);
+
+    // A double click where the box of a character is selects its word.
+    const int ideograph = static_cast<int>(shown.lastIndexOf(QString::fromUtf8("中")));
+    const QRect global = box(ours, ideograph);
+    DoubleClick(QRect(view_->viewport()->mapFromGlobal(global.topLeft()), global.size()));
+    QCOMPARE(view_->SelectedText(), QString::fromUtf8("中文"));
 }
 
 void WebBrowserTest::HostileEntriesStayInTheirPage_data() {
@@ -781,6 +925,73 @@ void WebBrowserTest::AbsurdStylesAreLaidOutAndPainted() {
     view_->viewport()->grab();
     view_->SelectAll();
     QVERIFY(view_->SelectedText().contains(QStringLiteral("text")));
+}
+
+void WebBrowserTest::CompoundedRelativeSizesStayInRange_data() {
+    // Each span doubles the font size and its margin: litehtml's sums run past what int holds,
+    // and the page's width comes out near its limit.
+    const auto spans = [](int depth, const QString& words) {
+        return QStringLiteral("<span style=\"font-size:2em;margin-left:2em\">%1")
+                   .arg(words)
+                   .repeated(depth) +
+               QStringLiteral("deep") + QStringLiteral("</span>").repeated(depth);
+    };
+    QTest::addColumn<QString>("page");
+    QTest::newRow("30 spans with words in an entry")
+        << EntryPage(QStringLiteral("nested"), spans(30, QStringLiteral("word ")));
+    QTest::newRow("29 spans, then 30 with words")
+        << spans(29, QString()) + QStringLiteral("<div>") + spans(30, QStringLiteral("word ")) +
+               QStringLiteral("</div>");
+}
+
+void WebBrowserTest::CompoundedRelativeSizesStayInRange() {
+    QFETCH(QString, page);
+    view_->WritePage(page);
+    QVERIFY(view_->PageText().endsWith(QStringLiteral("deep")));
+    QAccessibleTextInterface* text =
+        QAccessible::queryAccessibleInterface(view_.get())->textInterface();
+    const auto queryEverything = [&] {
+        view_->viewport()->grab();
+        for (int offset = 0; offset <= text->characterCount(); ++offset) {
+            const QRect box = text->characterRect(offset);
+            if (!box.isEmpty()) {
+                text->offsetAtPoint(box.center());
+            }
+        }
+        for (const QPoint& far :
+             {QPoint(INT_MAX, INT_MAX), QPoint(INT_MIN, INT_MIN), QPoint(INT_MAX, INT_MIN)}) {
+            text->offsetAtPoint(far);
+        }
+        view_->SelectAll();
+        view_->viewport()->grab();
+    };
+    const auto wordBoxes = [&] {
+        std::vector<QRect> boxes;
+        const int words = static_cast<int>(view_->PageText().count(QStringLiteral("word")));
+        for (int occurrence = 0; occurrence < words; ++occurrence) {
+            boxes.push_back(view_->TextRect(QStringLiteral("word"), occurrence));
+        }
+        boxes.push_back(view_->TextRect(QStringLiteral("deep")));
+        return boxes;
+    };
+    queryEverything();
+    const std::vector<QRect> atStart = wordBoxes();
+    view_->horizontalScrollBar()->setValue(view_->horizontalScrollBar()->maximum());
+    view_->verticalScrollBar()->setValue(view_->verticalScrollBar()->maximum());
+    queryEverything();
+    // Scrolled to its far end, every box of the page moved by the scroll, none wrapped around.
+    const QPoint scrolled(view_->horizontalScrollBar()->value(),
+                          view_->verticalScrollBar()->value());
+    QVERIFY(scrolled.x() > 0);
+    const std::vector<QRect> atEnd = wordBoxes();
+    for (std::size_t i = 0; i < atEnd.size(); ++i) {
+        QVERIFY(!atEnd[i].isEmpty());
+        QCOMPARE(static_cast<long long>(atEnd[i].left()),
+                 static_cast<long long>(atStart[i].left()) - scrolled.x());
+        QCOMPARE(static_cast<long long>(atEnd[i].top()),
+                 static_cast<long long>(atStart[i].top()) - scrolled.y());
+    }
+    QVERIFY(view_->SelectedText().endsWith(QStringLiteral("deep")));
 }
 
 void WebBrowserTest::ThePopupMenuIsTheViewsOwnAndForgottenWhenDeleted() {
