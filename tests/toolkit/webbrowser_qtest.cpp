@@ -928,10 +928,10 @@ void WebBrowserTest::AbsurdStylesAreLaidOutAndPainted() {
 }
 
 void WebBrowserTest::CompoundedRelativeSizesStayInRange_data() {
-    // Each span doubles the font size and its margin: litehtml's sums run past what int holds,
-    // and the page's width comes out near its limit.
+    // Each span asks to double its font size and its margin, and moves far to the right: the
+    // page's cleaning keeps fonts from growing, and the page comes out wide.
     const auto spans = [](int depth, const QString& words) {
-        return QStringLiteral("<span style=\"font-size:2em;margin-left:2em\">%1")
+        return QStringLiteral("<span style=\"font-size:2em;margin-left:2em;padding-left:1e9px\">%1")
                    .arg(words)
                    .repeated(depth) +
                QStringLiteral("deep") + QStringLiteral("</span>").repeated(depth);
