@@ -99,15 +99,18 @@ TEST_F(ReportSinkTest, AFailingSinkDoesNotEscapeGuarded) {
     EXPECT_NO_THROW(Guarded([] { throw Error("first"); }));
 }
 
-// A failure while Qt paints is reported from the event loop, after the paint, and a paint
-// that keeps failing meanwhile adds no second report.
-class DeferredReportTest : public ReportSinkTest {
+// A report sink over an application whose program file is /opt/bin/Vombra.
+class ApplicationTest : public ReportSinkTest {
 protected:
     int argc = 1;
-    char programName[8] = "Vombra";
+    char programName[32] = "/opt/bin/Vombra";
     char* argv[2] = {programName, nullptr};
     QCoreApplication application{argc, argv};
 };
+
+// A failure while Qt paints is reported from the event loop, after the paint, and a paint
+// that keeps failing meanwhile adds no second report.
+class DeferredReportTest : public ApplicationTest {};
 
 TEST_F(DeferredReportTest, IsMadeOnceTheEventLoopRuns) {
     bool ran = false;
@@ -137,13 +140,8 @@ TEST_F(DeferredReportTest, RunsTheHandlerAndReportsNothingWhenItSucceeds) {
 }
 
 // The report of an error that escapes the creation of the main window names the program file.
-class CreationErrorTest : public ReportSinkTest {
+class CreationErrorTest : public ApplicationTest {
 protected:
-    int argc = 1;
-    char programName[32] = "/opt/bin/Vombra";
-    char* argv[2] = {programName, nullptr};
-    QCoreApplication application{argc, argv};
-
     QString Module() const { return QFileInfo(QCoreApplication::applicationFilePath()).fileName(); }
 };
 
