@@ -5,8 +5,9 @@
 // the same run; the summary at the end gives each page's cost as a multiple of theirs. The goal:
 // no page costs more than twice the costliest real entry.
 //     build/bench/page_bench [--benchmark_filter=REGEX]
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -31,8 +32,6 @@
 namespace vombra {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // The pane's size in the main window, about.
 constexpr int kPaneWidth = 600;
 constexpr int kPaneHeight = 480;
@@ -50,7 +49,7 @@ struct Page {
     QString html;
 };
 
-// The seconds of each step of one page's write, layout, text map and paint.
+// The processor seconds of each step of one page's write, layout, text map and paint.
 struct StepTimes {
     double write = 0;
     double layout = 0;
@@ -60,8 +59,12 @@ struct StepTimes {
     double Total() const { return write + layout + textMap + paint; }
 };
 
-double Seconds(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
+// Processor time, not wall time: the machine may be shared, and a page is laid out by one
+// thread.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // The pane's work on a page, step by step, with one container for every page, as the pane
@@ -70,15 +73,15 @@ StepTimes ShowPage(const QString& html) {
     static PageContainer container;
     static QImage screen(kPaneWidth, kPaneHeight, QImage::Format_RGB32);
     StepTimes times;
-    const Clock::time_point start = Clock::now();
+    const double start = ThreadSeconds();
     const litehtml::document::ptr document = CreatePageDocument(html, container);
-    const Clock::time_point written = Clock::now();
+    const double written = ThreadSeconds();
     container.SetClientWidth(kPaneWidth);
     document->render(kPaneWidth);
-    const Clock::time_point laidOut = Clock::now();
+    const double laidOut = ThreadSeconds();
     PageTextMap map;
     map.Build(document->root());
-    const Clock::time_point mapped = Clock::now();
+    const double mapped = ThreadSeconds();
     {
         QPainter painter(&screen);
         painter.fillRect(screen.rect(), Qt::white);
@@ -87,11 +90,11 @@ StepTimes ShowPage(const QString& html) {
         document->draw(0, 0, 0, &clip);
         container.SetPainter(nullptr);
     }
-    const Clock::time_point painted = Clock::now();
-    times.write = Seconds(start, written);
-    times.layout = Seconds(written, laidOut);
-    times.textMap = Seconds(laidOut, mapped);
-    times.paint = Seconds(mapped, painted);
+    const double painted = ThreadSeconds();
+    times.write = written - start;
+    times.layout = laidOut - written;
+    times.textMap = mapped - laidOut;
+    times.paint = painted - mapped;
     return times;
 }
 
@@ -203,8 +206,8 @@ void MeasurePage(benchmark::State& state, const QString& html) {
     state.counters["paint_ms"] = benchmark::Counter(sum.paint * 1e3, average);
 }
 
-// Prints the runs as the console does, and at the end each page's time as a multiple of the
-// costliest real entry's and the one-line entry's.
+// Prints the runs as the console does, and at the end each page's processor time as a multiple
+// of the costliest real entry's and the one-line entry's.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -212,7 +215,7 @@ public:
         for (const Run& run : runs) {
             if (!run.error_occurred) {
                 milliseconds_.emplace_back(
-                    PageName(run), run.GetAdjustedRealTime() /
+                    PageName(run), run.GetAdjustedCPUTime() /
                                        benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3);
             }
         }
@@ -226,7 +229,7 @@ public:
             std::printf("\nThe ratios need both real entries in the run.\n");
             return;
         }
-        std::printf("\n%-60s %12s %14s %12s\n", "page", "ms", "x costliest", "x one-line");
+        std::printf("\n%-60s %12s %14s %12s\n", "page", "cpu ms", "x costliest", "x one-line");
         for (const auto& [name, ms] : milliseconds_) {
             std::printf("%-60s %12.3f %14.2f %12.1f%s\n", name.c_str(), ms, ms / costliest,
                         ms / oneLine, ms > 2 * costliest ? "  over the goal of 2x" : "");
@@ -234,7 +237,7 @@ public:
     }
 
 private:
-    // "Page/NAME/real_time": NAME.
+    // "Page/NAME": NAME.
     static std::string PageName(const Run& run) {
         std::string name = run.run_name.function_name;
         return name.substr(name.find('/') + 1);
@@ -260,11 +263,10 @@ void RegisterPages() {
     }
     pages.push_back(FiftyMegabyteLine());
     for (Page& page : pages) {
-        benchmark::RegisterBenchmark(
-            ("Page/" + page.name).c_str(),
-            [html = std::move(page.html)](benchmark::State& state) { MeasurePage(state, html); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        benchmark::RegisterBenchmark(("Page/" + page.name).c_str(), [html = std::move(page.html)](
+                                                                        benchmark::State& state) {
+            MeasurePage(state, html);
+        })->Unit(benchmark::kMillisecond);
     }
 }
 
