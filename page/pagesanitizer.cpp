@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -24,7 +25,11 @@ constexpr int kMaxGrowingFonts = 2;
 // A node costs the parser two or three allocations: the parse may build somewhat more than is
 // laid out, since the rebuilt page drops some of it.
 constexpr int kAllocationsPerBox = 8;
+// Tries of a longer text after a parse of half the text fitted where the whole did not.
+constexpr int kLongerTries = 3;
 constexpr int kBoxesPerElement = 2;
+// Kinds of font a page may ask for: each costs the container a font of its own.
+constexpr int kMaxFontChoices = 32;
 // Tables cost litehtml about twice as much as other elements.
 constexpr int kBoxesPerTablePart = 4;
 
@@ -209,7 +214,8 @@ bool IsFoldingCall(std::string_view value) {
 
 // The attribute as the rebuilt page carries it; none when it goes.
 std::optional<std::string> AttributeValue(std::string_view element, std::string_view name,
-                                          std::string_view value, Floats floats) {
+                                          std::string_view value, Floats floats,
+                                          FontChoices& fonts) {
     if (value.size() > kMaxAttributeLength) {
         return std::nullopt;
     }
@@ -219,7 +225,7 @@ std::optional<std::string> AttributeValue(std::string_view element, std::string_
         return std::string(value);
     }
     if (name == "style") {
-        return SanitizedDeclarations(value, floats);
+        return SanitizedDeclarations(value, floats, &fonts);
     }
     if (name == "onclick") {
         return IsFoldingCall(value) ? std::optional<std::string>(value) : std::nullopt;
@@ -237,7 +243,10 @@ std::optional<std::string> AttributeValue(std::string_view element, std::string_
     if (name == "start" || name == "value") {
         return NumberValue(value, -kMaxListNumber, kMaxListNumber);
     }
-    if (element == "font" && (name == "color" || name == "face")) {
+    if (element == "font" && name == "color") {
+        return std::string(value);
+    }
+    if (element == "font" && name == "face" && fonts.Admit("font-family", std::string(value))) {
         return std::string(value);
     }
     if (element == "font" && name == "size") {
@@ -311,7 +320,7 @@ public:
             .maxCost = static_cast<long long>(bounds_.maxStyleCost) * std::max(boxes_, 1LL),
             .maxSelectors = bounds_.maxStyleSelectors,
         };
-        std::string page = "<html><head><style>" + SanitizedStyleSheet(styles_, budget) +
+        std::string page = "<html><head><style>" + SanitizedStyleSheet(styles_, budget, &fonts_) +
                            "</style></head><body>" + body_;
         if (cut_) {
             page += CutNote();
@@ -479,7 +488,7 @@ private:
             const auto* attribute = static_cast<const GumboAttribute*>(attributes.data[i]);
             const Floats floats = floats_ < bounds_.maxFloats ? Floats::Kept : Floats::Dropped;
             const std::optional<std::string> value =
-                AttributeValue(name, attribute->name, attribute->value, floats);
+                AttributeValue(name, attribute->name, attribute->value, floats, fonts_);
             if (!value) {
                 continue;
             }
@@ -540,6 +549,7 @@ private:
     int tablesOpen_ = 0;
     int growingFontsOpen_ = 0;
     int floats_ = 0;
+    FontChoices fonts_{kMaxFontChoices};
     bool cut_ = false;
 };
 
@@ -573,13 +583,13 @@ qsizetype ParsedLength(const QString& html, const PageBounds& bounds) {
 }  // namespace
 
 const PageBounds& EntryPageBounds() {
-    // The costliest entry of the bundled dictionaries has some 17,000 characters, 415 elements
-    // and 900 words (about 2,600 boxes), nested 4 deep, with no table: the bounds keep any page
-    // within about twice its cost.
+    // The longest entry of the bundled dictionaries has some 17,000 characters, 415 elements
+    // and 900 words (2,400 boxes), nested 4 deep, with no table, and 8 kinds of font: the
+    // bounds keep any page within about twice the cost of the costliest one (bench/page_bench).
     static const PageBounds bounds{
         .maxCharacters = 64 * 1024,
         .maxTags = 2048,
-        .maxBoxes = 4000,
+        .maxBoxes = 2800,
         .maxFloats = 64,
         .maxDepth = 32,
         .maxTableDepth = 3,
@@ -594,30 +604,48 @@ QString CutPageNote() {
 }
 
 std::string SanitizedPage(const QString& html, const PageBounds& bounds) {
-    qsizetype length = ParsedLength(html, bounds);
     const int maxAllocations = kAllocationsPerBox * bounds.maxBoxes;
-    // A parse that builds more than the bound is retried on a quarter of the text, and so on:
-    // each try costs at most the bound.
-    for (; length > 0; length /= 4) {
-        const bool cut = length < html.size();
-        const BoundedParse parse(html.left(length).toStdString(), maxAllocations);
-        if (parse.Tree() == nullptr) {
-            continue;
+    const auto parse = [&](qsizetype length) {
+        return std::make_unique<BoundedParse>(html.left(length).toStdString(), maxAllocations);
+    };
+    // A parse that builds more than the bound is tried again on half the text, and so on; then
+    // a few halvings back towards the longest text that fits. Each try costs at most the bound.
+    qsizetype fits = ParsedLength(html, bounds);
+    qsizetype tooLong = fits + 1;
+    std::unique_ptr<BoundedParse> parsed;
+    for (; fits > 0; fits /= 2) {
+        parsed = parse(fits);
+        if (parsed->Tree() != nullptr) {
+            break;
         }
-        PageBuilder builder(bounds);
-        std::string page = builder.Build(*parse.Tree(), cut);
-        // litehtml parses the rebuilt page again: it must build what was counted.
-        const BoundedParse check(page, maxAllocations);
-        if (check.Tree() != nullptr) {
-            const TreeSize size = SizeOf(*check.Tree());
-            if (size.boxes <= 2LL * bounds.maxBoxes && size.depth <= bounds.maxDepth + 8 &&
-                size.tableDepth <= bounds.maxTableDepth) {
-                return page;
-            }
-        }
-        return TextPage(builder.Text());
+        tooLong = fits;
     }
-    return html.isEmpty() ? std::string("<html><head></head><body></body></html>") : TextPage({});
+    for (int step = 0; step < kLongerTries && fits > 0 && tooLong - fits > 1; ++step) {
+        const qsizetype middle = fits + (tooLong - fits) / 2;
+        std::unique_ptr<BoundedParse> longer = parse(middle);
+        if (longer->Tree() != nullptr) {
+            parsed = std::move(longer);
+            fits = middle;
+        } else {
+            tooLong = middle;
+        }
+    }
+    if (fits == 0) {
+        return html.isEmpty() ? std::string("<html><head></head><body></body></html>")
+                              : TextPage({});
+    }
+    PageBuilder builder(bounds);
+    std::string page = builder.Build(*parsed->Tree(), fits < html.size());
+    // litehtml parses the rebuilt page again: it must build what was counted.
+    const BoundedParse check(page, maxAllocations);
+    if (check.Tree() != nullptr) {
+        const TreeSize size = SizeOf(*check.Tree());
+        if (size.boxes <= 2LL * bounds.maxBoxes && size.depth <= bounds.maxDepth + 8 &&
+            size.tableDepth <= bounds.maxTableDepth) {
+            return page;
+        }
+    }
+    return TextPage(builder.Text());
 }
 
 }  // namespace vombra

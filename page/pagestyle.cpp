@@ -343,7 +343,7 @@ bool IsPropertyName(std::string_view name) {
     return std::all_of(name.begin(), name.end(), [](char c) { return IsLetter(c) || c == '-'; });
 }
 
-std::string DeclarationsWithoutComments(std::string_view plain, Floats floats) {
+std::string DeclarationsWithoutComments(std::string_view plain, Floats floats, FontChoices* fonts) {
     std::string kept;
     for (std::string_view declaration : SplitTopLevel(plain, ';')) {
         const std::size_t colon = declaration.find(':');
@@ -356,7 +356,11 @@ std::string DeclarationsWithoutComments(std::string_view plain, Floats floats) {
             (name == "float" && floats == Floats::Dropped)) {
             continue;
         }
-        kept += (kept.empty() ? "" : ";") + name + ":" + SanitizedValue(name, value);
+        const std::string sanitized = SanitizedValue(name, value);
+        if (fonts != nullptr && !fonts->Admit(name, sanitized)) {
+            continue;
+        }
+        kept += (kept.empty() ? "" : ";") + name + ":" + sanitized;
     }
     return kept;
 }
@@ -477,8 +481,25 @@ std::size_t NextOf(std::string_view css, std::size_t from, std::string_view stop
 
 }  // namespace
 
-std::string SanitizedDeclarations(std::string_view declarations, Floats floats) {
-    return DeclarationsWithoutComments(WithoutComments(declarations), floats);
+bool FontChoices::Admit(const std::string& property, const std::string& value) {
+    if (property != "font" && property != "font-family" && property != "font-size" &&
+        property != "font-weight" && property != "font-style") {
+        return true;
+    }
+    const std::string choice = property + ":" + Lower(value);
+    if (seen_.contains(choice)) {
+        return true;
+    }
+    if (seen_.size() == most_) {
+        return false;
+    }
+    seen_.insert(choice);
+    return true;
+}
+
+std::string SanitizedDeclarations(std::string_view declarations, Floats floats,
+                                  FontChoices* fonts) {
+    return DeclarationsWithoutComments(WithoutComments(declarations), floats, fonts);
 }
 
 bool Floating(std::string_view sanitized) {
@@ -491,7 +512,8 @@ bool Floating(std::string_view sanitized) {
     return false;
 }
 
-std::string SanitizedStyleSheet(std::string_view css, const SelectorBudget& budget) {
+std::string SanitizedStyleSheet(std::string_view css, const SelectorBudget& budget,
+                                FontChoices* fonts) {
     const std::string plain = WithoutComments(css);
     const std::string_view sheet(plain);
     std::string kept;
@@ -531,7 +553,8 @@ std::string SanitizedStyleSheet(std::string_view css, const SelectorBudget& budg
             selectorList += (selectorList.empty() ? "" : ",") + std::string(Trimmed(selector));
         }
         if (!selectorList.empty() && body.find('{') == std::string_view::npos) {
-            kept += selectorList + "{" + DeclarationsWithoutComments(body, Floats::Dropped) + "}";
+            kept += selectorList + "{" + DeclarationsWithoutComments(body, Floats::Dropped, fonts) +
+                    "}";
         }
     }
     return kept;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -12,11 +13,30 @@ namespace vombra {
 // 100, font sizes that never grow from parent to child (relative sizes at most 1em), and at most
 // a few font families. Colours without a number sign are read as hexadecimal, as old pages
 // expect of browsers. Declarations that cannot be read go.
-// Floats cost litehtml time in the square of their number: without `floats`, they go.
+// The font declarations of a page (font, font-family, font-size, font-weight, font-style):
+// each kind of font a page asks for costs the container a font of its own, so a page keeps at
+// most a few dozen different ones, and the declarations beyond go.
+class FontChoices final {
+public:
+    explicit FontChoices(int most)
+        : most_(most) {}
+
+    // Whether the declaration may stay: its value was seen before, or there is room for one
+    // more. Declarations of other properties always may.
+    bool Admit(const std::string& property, const std::string& value);
+
+private:
+    std::set<std::string> seen_;
+    std::size_t most_;
+};
+
+// Floats cost litehtml time in the square of their number: without `floats`, they go. With
+// `fonts`, font declarations beyond its bound go.
 // SanitizedDeclarations("color:fff; width:1e9px; font-size:2em") ==
 //     "color:#fff;width:10000px;font-size:1em"
 enum class Floats { Kept, Dropped };
-std::string SanitizedDeclarations(std::string_view declarations, Floats floats = Floats::Kept);
+std::string SanitizedDeclarations(std::string_view declarations, Floats floats = Floats::Kept,
+                                  FontChoices* fonts = nullptr);
 
 // Whether sanitized declarations make their element float.
 bool Floating(std::string_view sanitized);
@@ -38,6 +58,7 @@ struct SelectorBudget {
 // sanitized as above, without floats: a rule could make any number of elements float.
 // SanitizedStyleSheet("@import 'x'; a ~ p{color:red} div p, b{color:red}", budget) ==
 //     "div p,b{color:red}"
-std::string SanitizedStyleSheet(std::string_view css, const SelectorBudget& budget);
+std::string SanitizedStyleSheet(std::string_view css, const SelectorBudget& budget,
+                                FontChoices* fonts = nullptr);
 
 }  // namespace vombra

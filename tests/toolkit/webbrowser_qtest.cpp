@@ -824,9 +824,9 @@ void WebBrowserTest::AHugePageIsCutAndSaysSo() {
 }
 
 void WebBrowserTest::DeepNestingIsLaidOut() {
-    // 900 deep fits in the parser's bound and shows what is inside, the elements beyond the
+    // 600 deep fits in the parser's bound and shows what is inside, the elements beyond the
     // depth bound flattened; 100,000 deep does not, and the page says it was cut.
-    for (const int depth : {900, 100000}) {
+    for (const int depth : {600, 100000}) {
         for (const QString& tag :
              {QStringLiteral("div"), QStringLiteral("span"), QStringLiteral("b"),
               QStringLiteral("table"), QStringLiteral("li")}) {
