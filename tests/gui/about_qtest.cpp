@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QtEndian>
 
 #include "resources/appicon.h"
+#include "tests/support/reportrecorder.h"
 #include "toolkit/application.h"
 
 namespace vombra {
@@ -97,13 +99,11 @@ private:
     std::unique_ptr<QWidget> mainWindow_;
     QPushButton* helpButton_ = nullptr;
     int helpClicks_ = 0;
-    std::vector<QString> reports_;
+    std::optional<ReportRecorder> recorder_;
 };
 
 void AboutTest::init() {
-    reports_.clear();
-    Application::SetReportSink(
-        [this](const QString&, const QString& text) { reports_.push_back(text); });
+    recorder_.emplace();
     mainWindow_ = std::make_unique<QWidget>();
     mainWindow_->setGeometry(300, 200, 400, 300);
     helpButton_ = new QPushButton(QStringLiteral("?"), mainWindow_.get());
@@ -117,8 +117,9 @@ void AboutTest::init() {
 void AboutTest::cleanup() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     mainWindow_.reset();
-    Application::SetReportSink({});
-    QVERIFY2(reports_.empty(), reports_.empty() ? "" : qPrintable(reports_.front()));
+    recorder_.reset();
+    QVERIFY2(recorder_->texts.empty(),
+             recorder_->texts.empty() ? "" : qPrintable(recorder_->texts.front()));
 }
 
 void AboutTest::WhileOpen(const std::function<void(TAbout&)>& check) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mainform/mainform.h"
+#include "tests/support/reportrecorder.h"
 #include "tests/support/scratchfolder.h"
 #include "tests/support/spontaneousevent.h"
 #include "tests/support/waiting.h"
@@ -45,8 +46,6 @@ public:
         if (files.writeHistory) {
             folder_.Write("CFiles/history.trv", files.history);
         }
-        Application::SetReportSink(
-            [this](const QString&, const QString& text) { reports.push_back(text); });
         InitializeWbPopup();
         form_ = new TForm1();
         Form1 = form_;
@@ -60,7 +59,6 @@ public:
         delete form_;
         FinalizeMainForm();
         FinalizeWbPopup();
-        Application::SetReportSink(nullptr);
     }
 
     TForm1& Form() { return *form_; }
@@ -105,9 +103,10 @@ public:
         return std::filesystem::absolute(name).lexically_normal().string();
     }
 
-    std::vector<QString> reports;
+    const std::vector<QString>& Reports() const { return recorder_.texts; }
 
 private:
+    ReportRecorder recorder_;
     WorkingFolder folder_;
     TForm1* form_ = nullptr;
 };

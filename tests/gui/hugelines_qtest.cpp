@@ -81,7 +81,7 @@ private slots:
         form.ComboBox1->hidePopup();
 
         form.close();
-        QVERIFY(fixture.reports.empty());
+        QVERIFY(fixture.Reports().empty());
         QCOMPARE(fixture.Read("CFiles/history.trv"), HugeLines().history);
     }
 };

@@ -62,7 +62,7 @@ private slots:
         form.ComboBox1->setEditText("kept");
         fixture.Start();
 
-        QVERIFY(fixture.reports.empty());
+        QVERIFY(fixture.Reports().empty());
         TStringGrid& grid = *form.StringGrid1;
         QCOMPARE(grid.Model().RowCount(), static_cast<int>(kHeadwords.size()));
         for (int row = 0; row < grid.Model().RowCount(); ++row) {
@@ -172,10 +172,10 @@ private slots:
         fixture.Form().ShowMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(&fixture.Form()));
 
-        QCOMPARE(fixture.reports.size(), std::size_t(1));
+        QCOMPARE(fixture.Reports().size(), std::size_t(1));
         const QString expected =
             message.contains("%1") ? message.arg(QDir::currentPath()) : message;
-        QCOMPARE(fixture.reports[0], expected);
+        QCOMPARE(fixture.Reports()[0], expected);
         QVERIFY(fixture.Form().isVisible());
         QVERIFY(!FormShown);
         QCOMPARE(fixture.Form().StringGrid1->Model().RowCount(), gridRows);
@@ -194,8 +194,8 @@ private slots:
         const int last = grid.Model().RowCount() - 1;
         grid.setFocus();
         QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
-        QCOMPARE(fixture.reports.size(), std::size_t(1));
-        QCOMPARE(fixture.reports[0], QString("List index out of bounds (%1)").arg(last));
+        QCOMPARE(fixture.Reports().size(), std::size_t(1));
+        QCOMPARE(fixture.Reports()[0], QString("List index out of bounds (%1)").arg(last));
         QCOMPARE(grid.Row(), 0);
         QCOMPARE(CurrentHeadword, kHeadwords[last]);
     }
@@ -205,7 +205,7 @@ private slots:
         fixture.Start();
         fixture.Form().ComboBox1->InsertItemBytes(0, "\xC0\xC1\xC2");
         QVERIFY(fixture.Form().close());
-        QVERIFY(fixture.reports.empty());
+        QVERIFY(fixture.Reports().empty());
         QCOMPARE(fixture.Read("CFiles/history.trv"), std::string("\xC0\xC1\xC2\r\nONE\r\nTWO\r\n"));
         QVERIFY(!Headwords);
         QVERIFY(!fixture.Form().TimerHookMouse->Enabled());
@@ -218,8 +218,8 @@ private slots:
         std::filesystem::remove("CFiles/history.trv");
         std::filesystem::create_directory("CFiles/history.trv");
         QVERIFY(fixture.Form().close());
-        QCOMPARE(fixture.reports.size(), std::size_t(1));
-        QVERIFY(fixture.reports[0].startsWith("Cannot create file \""));
+        QCOMPARE(fixture.Reports().size(), std::size_t(1));
+        QVERIFY(fixture.Reports()[0].startsWith("Cannot create file \""));
         QVERIFY(!fixture.Form().isVisible());
     }
 
@@ -230,7 +230,7 @@ private slots:
         FormFixture fixture(Dictionary());
         std::filesystem::permissions("CFiles/history.trv", std::filesystem::perms::owner_write);
         fixture.Form().ShowMainWindow();
-        QCOMPARE(fixture.reports.size(), std::size_t(1));
+        QCOMPARE(fixture.Reports().size(), std::size_t(1));
         QVERIFY(fixture.Form().close());
         std::filesystem::permissions("CFiles/history.trv", std::filesystem::perms::owner_all);
         QCOMPARE(fixture.Read("CFiles/history.trv"), std::string("ONE\r\nTWO\r\n"));
@@ -281,7 +281,7 @@ private slots:
                      }),
                  "the About box did not open");
         QCOMPARE(caption, QString("About Vombra"));
-        QVERIFY(fixture.reports.empty());
+        QVERIFY(fixture.Reports().empty());
     }
 
     void LayoutAtTheDesignSize() {

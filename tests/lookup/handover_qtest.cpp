@@ -18,9 +18,9 @@
 
 #include "dictionary/codepage.h"
 #include "lookup/singlewindow.h"
-#include "vombra.h"
 #include "lookup/windowchannel.h"
 #include "tests/gui/formfixture.h"
+#include "vombra.h"
 
 namespace vombra {
 
@@ -277,11 +277,11 @@ private slots:
         QCOMPARE(Headwords->Count(), 2);
         QCOMPARE(CurrentHeadword, std::string("ELK"));
         QCOMPARE(window.Form().pos(), place);
-        QVERIFY(window.Fixture().reports.empty());
+        QVERIFY(window.Fixture().Reports().empty());
 
         std::filesystem::remove("Synonyms/Synonyms.uvs");
         QCOMPARE(RunLaterStart({"--reload", "--activate"}).exitCode, 0);
-        QCOMPARE(window.Fixture().reports,
+        QCOMPARE(window.Fixture().Reports(),
                  (std::vector<QString>{"Cannot open file \"" + QDir::currentPath() +
                                        "/Synonyms/Synonyms.uvs\". No such file or directory."}));
         QCOMPARE(window.Shown(), expected);

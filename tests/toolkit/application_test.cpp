@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "dictionary/errors.h"
+#include "tests/support/reportrecorder.h"
 
 namespace vombra {
 namespace {
@@ -59,16 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ReportSinkTest : public testing::Test {
 protected:
-    void SetUp() override {
-        Application::SetReportSink([this](const QString& title, const QString& text) {
-            titles.push_back(title);
-            texts.push_back(text);
-        });
-    }
-    void TearDown() override { Application::SetReportSink({}); }
-
-    std::vector<QString> titles;
-    std::vector<QString> texts;
+    ReportRecorder recorder;
+    std::vector<QString>& titles = recorder.titles;
+    std::vector<QString>& texts = recorder.texts;
 };
 
 TEST_F(ReportSinkTest, GuardedReportsEachKindOfExceptionAndLetsNoneEscape) {

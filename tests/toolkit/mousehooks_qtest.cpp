@@ -1,6 +1,7 @@
 #include "toolkit/mousehooks.h"
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "tests/support/reportrecorder.h"
 #include "tests/support/spontaneousevent.h"
 #include "toolkit/application.h"
 #include "toolkit/webbrowser.h"
@@ -84,17 +86,15 @@ private slots:
     void ADiscardedPressReachesNoWidget();
 
 private:
-    std::vector<QString> reports_;
+    std::optional<ReportRecorder> recorder_;
 };
 
 void MouseHooksTest::init() {
-    reports_.clear();
-    Application::SetReportSink(
-        [this](const QString&, const QString& text) { reports_.push_back(text); });
+    recorder_.emplace();
 }
 
 void MouseHooksTest::cleanup() {
-    Application::SetReportSink({});
+    recorder_.reset();
 }
 
 void MouseHooksTest::TheNewestProcedureRunsFirst() {
@@ -213,7 +213,7 @@ void MouseHooksTest::AFailingProcedureIsReportedAndTheEventGoesOn() {
     hooks.Install([](MouseHookCall& call) { return call.CallNext() || true; });
     const QMouseEvent press = Press();
     QVERIFY(!RunMouseHooks(press, nullptr));
-    QCOMPARE(reports_, std::vector<QString>{"Hook failed."});
+    QCOMPARE(recorder_->texts, std::vector<QString>{"Hook failed."});
 }
 
 void MouseHooksTest::TheCallDescribesTheEvent() {

@@ -1,6 +1,7 @@
 #include "toolkit/stringgrid.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include <QtTest>
 
 #include "dictionary/errors.h"
+#include "tests/support/reportrecorder.h"
 #include "tests/support/waiting.h"
 #include "toolkit/application.h"
 #include "toolkit/shownline.h"
@@ -67,13 +69,11 @@ private:
     TStringGrid* grid_ = nullptr;     // a child, so that a resize reaches it at once
     std::vector<std::string> lines_;  // the grid's rows
     std::vector<Selection> selections_;
-    QStringList reports_;
+    std::optional<ReportRecorder> recorder_;
 };
 
 void StringGridTest::init() {
-    reports_.clear();
-    Application::SetReportSink(
-        [this](const QString&, const QString& text) { reports_.append(text); });
+    recorder_.emplace();
     window_ = std::make_unique<QWidget>();
     window_->resize(kDesignWidth, kDesignHeight + 100);
     grid_ = new TStringGrid(window_.get());
@@ -91,7 +91,7 @@ void StringGridTest::init() {
 void StringGridTest::cleanup() {
     window_.reset();
     grid_ = nullptr;
-    Application::SetReportSink({});
+    recorder_.reset();
 }
 
 void StringGridTest::Fill(int rows) {
@@ -312,8 +312,8 @@ void StringGridTest::failingHandlerIsReportedAndTheGridStays() {
     grid_->Model().SetOnSelectCell([](int, int row, bool&) { throw ListIndexError(row); });
     QTest::mouseClick(grid_->viewport(), Qt::LeftButton, {}, QPoint(30, 3 * kPitch + 2));
     QTest::keyClick(grid_, Qt::Key_PageDown);
-    QCOMPARE(reports_,
-             (QStringList{"List index out of bounds (3)", "List index out of bounds (21)"}));
+    QCOMPARE(recorder_->texts, (std::vector<QString>{"List index out of bounds (3)",
+                                                     "List index out of bounds (21)"}));
     QCOMPARE(grid_->Row(), 0);
     QCOMPARE(grid_->Model().TopRow(), 0);
     QVERIFY(!grid_->Model().Dragging());
@@ -325,10 +325,10 @@ void StringGridTest::failureDuringADragEndsTheDrag() {
     QCOMPARE(grid_->Row(), 2);
     grid_->Model().SetOnSelectCell([](int, int row, bool&) { throw ListIndexError(row); });
     SendMouse(QEvent::MouseMove, 5 * kPitch + 3, Qt::LeftButton);
-    QCOMPARE(reports_, QStringList{"List index out of bounds (5)"});
+    QCOMPARE(recorder_->texts, std::vector<QString>{"List index out of bounds (5)"});
     QVERIFY(!grid_->Model().Dragging());
     SendMouse(QEvent::MouseMove, 7 * kPitch + 3, Qt::LeftButton);
-    QCOMPARE(reports_.size(), 1);
+    QCOMPARE(recorder_->texts.size(), 1u);
     QCOMPARE(grid_->Row(), 2);
 }
 

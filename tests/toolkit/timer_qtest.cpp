@@ -1,6 +1,7 @@
 #include "toolkit/timer.h"
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "tests/support/reportrecorder.h"
 #include "toolkit/application.h"
 
 namespace vombra {
@@ -47,17 +49,15 @@ private slots:
     void AHandlerMayDisableOrDeleteItsTimer();
 
 private:
-    std::vector<QString> reports_;
+    std::optional<ReportRecorder> recorder_;
 };
 
 void TimerTest::init() {
-    reports_.clear();
-    Application::SetReportSink(
-        [this](const QString&, const QString& text) { reports_.push_back(text); });
+    recorder_.emplace();
 }
 
 void TimerTest::cleanup() {
-    Application::SetReportSink({});
+    recorder_.reset();
 }
 
 void TimerTest::EnablingAnEnabledTimerKeepsItsCountdown() {
@@ -136,7 +136,7 @@ void TimerTest::AFailingHandlerIsReportedAndTheTimerGoesOn() {
     timer.SetEnabled(true);
     loop.exec();
     QCOMPARE(runs, 2);
-    QCOMPARE(reports_, (std::vector<QString>{"Timer failed.", "Timer failed."}));
+    QCOMPARE(recorder_->texts, (std::vector<QString>{"Timer failed.", "Timer failed."}));
     QVERIFY(timer.Enabled());
 }
 
@@ -167,7 +167,7 @@ void TimerTest::AHandlerMayDisableOrDeleteItsTimer() {
     QCOMPARE(oneShotRuns, 1);
     QVERIFY(!oneShot.Enabled());
     QCOMPARE(RemainingTime(oneShot), -1);
-    QVERIFY(reports_.empty());
+    QVERIFY(recorder_->texts.empty());
 }
 
 }  // namespace vombra
