@@ -54,36 +54,20 @@ std::multimap<pid_t, pid_t> ChildrenOfEveryProcess() {
     return children;
 }
 
-std::string ProcessKind(pid_t pid, pid_t root) {
-    if (pid == root) {
-        return "main";
-    }
-    const std::string commandLine = ReadProcFile(pid, "cmdline");
-    const auto type = commandLine.find("--type=");
-    if (type == std::string::npos) {
-        return "other";
-    }
-    const auto end = commandLine.find('\0', type);
-    return commandLine.substr(type + 7, end == std::string::npos ? end : end - type - 7);
-}
-
-// The process and its descendants, each with its kind.
+// The process and its descendants, each with its kind: "main" for the process itself, "child"
+// for every other.
 std::vector<std::pair<pid_t, std::string>> ProcessTree(pid_t root) {
     const std::multimap<pid_t, pid_t> children = ChildrenOfEveryProcess();
     std::vector<std::pair<pid_t, std::string>> tree;
-    std::vector<std::pair<pid_t, std::string>> pending{{root, ""}};  // with the parent's kind
+    std::vector<pid_t> pending{root};
     while (!pending.empty()) {
-        auto [pid, parentKind] = pending.back();
+        const pid_t pid = pending.back();
         pending.pop_back();
-        std::string kind = ProcessKind(pid, root);
-        if (kind == "zygote" && parentKind == "zygote") {
-            kind = "renderer";
-        }
         const auto [first, last] = children.equal_range(pid);
         for (auto it = first; it != last; ++it) {
-            pending.emplace_back(it->second, kind);
+            pending.push_back(it->second);
         }
-        tree.emplace_back(pid, std::move(kind));
+        tree.emplace_back(pid, pid == root ? "main" : "child");
     }
     return tree;
 }
@@ -104,7 +88,7 @@ struct Area {
     std::uint64_t end;
 };
 
-// The process's mappings that hold resident pages (most of a web engine's address space is
+// The process's mappings that hold resident pages (much of a process's address space is
 // reserved and never touched).
 std::vector<Area> ResidentAreas(pid_t pid) {
     std::istringstream smaps(ReadProcFile(pid, "smaps"));

@@ -16,8 +16,8 @@ struct TreeMemory {
     double distinctMegabytes = 0;
     std::string warning;
     double pssMegabytes = 0;
-    // PSS by kind of process: "main", or the web engine's --type= ("zygote", "renderer",
-    // "gpu-process", "utility"); a process that a zygote forked is a "renderer".
+    // PSS by kind of process: "main" for the process measured, "child" for its descendants
+    // (a peer's helper processes).
     std::map<std::string, double> pssMegabytesByKind;
 };
 

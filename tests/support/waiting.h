@@ -5,16 +5,12 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QString>
 #include <QTimer>
 #include <QWidget>
 
-#include "toolkit/webbrowser.h"
-
 namespace vombra {
 
-// Waiting in tests: for a condition, never for a fixed time, and never through QTest::qWait
-// (which slows the engine's page writes down many times). Each wait is bounded, and answers
+// Waiting in tests: for a condition, never for a fixed time. Each wait is bounded, and answers
 // whether the condition came, so that the caller fails with its own message:
 //     QVERIFY2(WaitUntil([&] { return list->isVisible(); }), "the list never opened");
 
@@ -39,13 +35,6 @@ inline bool WaitUntil(const std::function<bool()>& condition,
     poll.start();
     loop.exec();
     return condition();
-}
-
-// The engine reports a selection a little after it has made it: waits until the view's
-// selected text is the expected one.
-inline bool WaitForSelection(const TWebBrowser& view, const QString& expected,
-                             int limitMilliseconds = kWaitLimitMilliseconds) {
-    return WaitUntil([&] { return view.SelectedText() == expected; }, limitMilliseconds);
 }
 
 // Runs an action that opens a window with a loop of its own (a modal dialog or a popup menu)
