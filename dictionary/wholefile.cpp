@@ -18,9 +18,8 @@ namespace vombra {
 namespace {
 
 // The temporary file of a save is the target's name with this suffix, whose X mkstemp turns
-// into letters and digits. kFirstTemporaryNameSuffix is the form it has always had so far.
+// into letters and digits.
 constexpr std::string_view kTemporaryNameSuffix = ".XXXXXX";
-constexpr std::string_view kFirstTemporaryNameSuffix = ".XXXXXX";
 
 class FileDescriptor {
 public:
@@ -78,8 +77,7 @@ bool FitsTemplate(std::string_view name, std::string_view templateName) {
 // always had until now, so that the leftovers of earlier versions go too.
 bool IsTemporaryNameOf(std::string_view name, std::string_view targetName) {
     const std::string target(targetName);
-    return FitsTemplate(name, target + std::string(kTemporaryNameSuffix)) ||
-           FitsTemplate(name, target + std::string(kFirstTemporaryNameSuffix));
+    return FitsTemplate(name, target + std::string(kTemporaryNameSuffix));
 }
 
 // Removes the file at path when it is a regular file that no running save holds (a save keeps

@@ -86,33 +86,33 @@ std::unique_ptr<WordForms> WordForms::Load(std::string_view languageTag, const f
     auto hunspell = std::make_unique<Hunspell>((folder / (name + ".aff")).c_str(),
                                                (folder / (name + ".dic")).c_str());
     UErrorCode status = U_ZERO_ERROR;
-    UConverter* converter =
-        ucnv_open(IcuEncodingName(hunspell->get_dict_encoding()).c_str(), &status);
+    ConverterPointer converter(
+        ucnv_open(IcuEncodingName(hunspell->get_dict_encoding()).c_str(), &status));
     if (U_FAILURE(status)) {
         return nullptr;
     }
     // A character that the encoding lacks must not turn into one that it has.
-    ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    return std::unique_ptr<WordForms>(new WordForms(std::move(hunspell), converter));
+    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                          &status);
+    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                        &status);
+    return std::unique_ptr<WordForms>(new WordForms(std::move(hunspell), std::move(converter)));
 }
 
-WordForms::WordForms(std::unique_ptr<Hunspell> hunspell, UConverter* converter)
+WordForms::WordForms(std::unique_ptr<Hunspell> hunspell, ConverterPointer converter)
     : hunspell_(std::move(hunspell))
-    , converter_(converter) {}
+    , converter_(std::move(converter)) {}
 
-WordForms::~WordForms() {
-    ucnv_close(converter_);
-}
+WordForms::~WordForms() = default;
 
 std::vector<std::string> WordForms::Stems(std::string_view word) const {
-    const std::string encoded = FromUtf16(converter_, AnsiToUtf16(word));
+    const std::string encoded = FromUtf16(converter_.get(), AnsiToUtf16(word));
     if (encoded.empty()) {
         return {};
     }
     std::vector<std::string> stems;
     for (const std::string& stem : hunspell_->stem(encoded)) {
-        const std::u16string text = ToUtf16(converter_, stem);
+        const std::u16string text = ToUtf16(converter_.get(), stem);
         const std::string bytes = Utf16ToAnsi(text);
         if (!text.empty() && AnsiToUtf16(bytes) == text) {
             stems.push_back(bytes);

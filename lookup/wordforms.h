@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "dictionary/converter.h"
 #include "dictionary/linelist.h"
 
 class Hunspell;
-struct UConverter;
 
 namespace vombra {
 
@@ -37,11 +37,11 @@ public:
     std::vector<std::string> Stems(std::string_view word) const;
 
 private:
-    WordForms(std::unique_ptr<Hunspell> hunspell, UConverter* converter);
+    WordForms(std::unique_ptr<Hunspell> hunspell, ConverterPointer converter);
 
     std::unique_ptr<Hunspell> hunspell_;
     // For the Hunspell dictionary's own encoding (its SET line).
-    UConverter* converter_;
+    ConverterPointer converter_;
 };
 
 // What a text handed over (Windows-1251 bytes) is looked up as: the text itself when a
