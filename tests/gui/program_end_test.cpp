@@ -250,7 +250,8 @@ void CheckOwnEntryShown(TForm1& form, const char* step) {
     const int row = form.StringGrid1->Model().Row();
     const QString headword = QString::fromLatin1(form.StringGrid1->Cell(row));
     const QString page = form.Emb->PageText();
-    const QString own[] = {"ANT\nemmet", "CAT\ndog, feline", "DOG\ncat, hound"};
+    const QString own[] = {"ANT\nemmet", "CAT\ndog, feline", "DOG\ncat, hound", "ANT\nother",
+                           "CAT\nother"};
     if (!page.isEmpty() && !std::any_of(std::begin(own), std::end(own), [&](const QString& text) {
             return text.startsWith(headword) && (text.startsWith(page) || page.startsWith(text));
         })) {
@@ -266,6 +267,8 @@ void CheckOwnEntryShown(TForm1& form, const char* step) {
 // whose lines no longer match fails on the missing rows, as at start. The window never shows
 // another row's entry, and always ends by itself with 0.
 TEST(ProgramEnd, DictionaryFilesChangedOnTheDiskNeverShowAnotherRowsEntry) {
+    // Fewer entries than the headwords have: DOG's is missing.
+    static const std::string kOtherEntries = "ANT<div>other</div>\r\nCAT<div>other</div>\r\n";
     using Change = std::function<void(const std::string& path)>;
     const auto writeInPlace = [](const std::string& path, std::ios::openmode mode,
                                  const std::string& bytes) {
@@ -278,16 +281,14 @@ TEST(ProgramEnd, DictionaryFilesChangedOnTheDiskNeverShowAnotherRowsEntry) {
              std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
          }},
         {"copied over in place",
-         [&](const std::string& path) {
-             writeInPlace(path, std::ios::trunc, "OTHER\r\nWORDS\r\n");
-         }},
+         [&](const std::string& path) { writeInPlace(path, std::ios::trunc, kOtherEntries); }},
         {"appended to",
          [&](const std::string& path) {
              writeInPlace(path, std::ios::app, "ZEBRA<div>more</div>\r\n");
          }},
         {"replaced by a rename",
          [&](const std::string& path) {
-             writeInPlace(path + ".new", std::ios::trunc, "OTHER\r\n");
+             writeInPlace(path + ".new", std::ios::trunc, "ANT<div>other</div>\r\n");
              std::filesystem::rename(path + ".new", path);
          }},
     };
