@@ -102,9 +102,9 @@ void LoadDictionaryFiles(benchmark::State& state) {
     Dictionary();
     for (auto _ : state) {
         vombra::LineList headwords;
-        vombra::LineList entries;
+        vombra::IndexedLineFile entries;
         vombra::LoadDictionaryFiles(headwords, entries);
-        benchmark::DoNotOptimize(entries.Count());
+        benchmark::DoNotOptimize(entries.Count());  // the whole entry file indexed
     }
 }
 BENCHMARK(LoadDictionaryFiles)->Unit(benchmark::kMillisecond);

@@ -29,9 +29,9 @@ std::optional<std::string_view> LookupText(std::string_view text) {
     return trimmed;
 }
 
-void LoadDictionaryFiles(LineList& headwords, LineList& entries) {
+void LoadDictionaryFiles(LineList& headwords, IndexedLineFile& entries) {
     headwords.LoadFromFile(kHeadwordFilePath);
-    entries.LoadFromFile(kEntryFilePath);
+    entries = IndexedLineFile::Open(kEntryFilePath);
 }
 
 }  // namespace vombra

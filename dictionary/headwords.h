@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "dictionary/indexedlinefile.h"
 #include "dictionary/linelist.h"
 
 namespace vombra {
@@ -23,7 +24,8 @@ inline constexpr std::size_t kLongestLookup = 130;
 // kLongestLookup bytes. LookupText("  cat ") == "cat".
 std::optional<std::string_view> LookupText(std::string_view text);
 
-// Loads the headword file, then the entry file; a failure stops at the file that failed.
-void LoadDictionaryFiles(LineList& headwords, LineList& entries);
+// Loads the headword file, then opens the entry file, whose lines stay on the disk; a failure
+// stops at the file that failed.
+void LoadDictionaryFiles(LineList& headwords, IndexedLineFile& entries);
 
 }  // namespace vombra

@@ -1,5 +1,7 @@
 #include "mainform/mainform.h"
 
+#include <optional>
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -24,7 +26,7 @@ namespace vombra {
 
 TForm1* Form1 = nullptr;
 std::unique_ptr<LineList> Headwords;
-std::unique_ptr<LineList> Entries;
+std::unique_ptr<IndexedLineFile> Entries;
 std::string PageHeader;
 std::string PageFooter;
 std::string CurrentHeadword;
@@ -64,7 +66,8 @@ TForm1::TForm1(QWidget* parent)
     , PopupMenu1(new QMenu(this))
     , Copy1(PopupMenu1->addAction(QStringLiteral("Copy")))
     , TimerHookMouse(new TTimer(this))
-    , TimerFocusWB(new TTimer(this)) {
+    , TimerFocusWB(new TTimer(this))
+    , entryIndexer_(new QTimer(this)) {
     PopupMenu1->setObjectName("PopupMenu1");
     Copy1->setObjectName("Copy1");
     Emb->SetPopupMenu(PopupMenu1);
@@ -78,6 +81,13 @@ TForm1::TForm1(QWidget* parent)
     TimerFocusWB->SetInterval(300);
     TimerFocusWB->SetOnTimer([this] { TimerFocusWBTimer(); });
     TimerFocusWB->SetEnabled(true);
+    connect(entryIndexer_, &QTimer::timeout, this, [this] {
+        Guarded([this] {
+            if (!Entries || !Entries->IndexMore()) {
+                entryIndexer_->stop();
+            }
+        });
+    });
     setWindowIcon(ApplicationIcon());
     setFont(LayoutFont(font()));
     StringGrid1->setFont(LayoutFont(StringGrid1->font()));
@@ -113,7 +123,7 @@ void TForm1::FormShow() {
     PageFooter = PageFooterText();
     PageHeader = PageHeaderText();
     Headwords = std::make_unique<LineList>();
-    Entries = std::make_unique<LineList>();
+    Entries = std::make_unique<IndexedLineFile>();
     LineList history = ComboBox1->Items();
     try {
         LoadOrCreateHistory(history);
@@ -141,11 +151,25 @@ void TForm1::FormClose() {
     Entries.reset();
 }
 
-void TForm1::StringGrid1SelectCell(int /*column*/, int row, bool& /*canSelect*/) {
+// An entry file changed on the disk is followed: the window shows the new pair's row 0 instead
+// of the row asked for. When the new pair cannot be read, the row's entry comes from the file
+// that is still open, if it has not changed itself; else the row is shown without it.
+void TForm1::StringGrid1SelectCell(int /*column*/, int row, bool& canSelect) {
     CurrentHeadword = Headwords->Get(row);
-    // Of a huge entry only what the pane lays out is copied: the pane cuts the rest anyway.
-    const std::string page = ComposeEntryPage(
-        PageHeader, Entries->At(row).substr(0, ShownPageBytes()), CurrentHeadword, PageFooter);
+    // Of a huge entry only what the pane lays out is read: the pane cuts the rest anyway.
+    std::optional<std::string> entry;
+    if (!Entries->Changed()) {
+        entry = Entries->Read(row, ShownPageBytes());
+    }
+    if (!entry) {
+        if (FollowChangedDictionary()) {
+            canSelect = false;
+            return;
+        }
+        entry = Entries->Read(row, ShownPageBytes());
+    }
+    const std::string page =
+        ComposeEntryPage(PageHeader, entry.value_or(""), CurrentHeadword, PageFooter);
     if (FormShown && ActiveControl(this) == StringGrid1) {
         ComboBox1->SetTextBytes("");
     }
@@ -164,6 +188,38 @@ void TForm1::ReloadDictionary() {
     if (files.error) {
         std::rethrow_exception(files.error);
     }
+    ShowReadDictionary(std::move(files));
+}
+
+void TForm1::IndexEntriesAhead() {
+    entryIndexer_->start(0);
+}
+
+// Reads the pair again as a reload request does. True when the new pair is shown; a pair that
+// cannot be read is reported once, until a pair has been read again, and the window goes on
+// with the dictionary it had. A change found while the new pair is shown is left to the next
+// selection.
+bool TForm1::FollowChangedDictionary() {
+    if (followingChange_) {
+        return false;
+    }
+    followingChange_ = true;
+    const auto done = qScopeGuard([this] { followingChange_ = false; });
+    DictionaryFiles files = ReadDictionaryFiles();
+    if (files.error) {
+        if (!unreadablePairReported_) {
+            unreadablePairReported_ = true;
+            // Reported once the selection is done: a box must not open in the middle of it.
+            GuardedWithDeferredReport([&files] { std::rethrow_exception(files.error); });
+        }
+        return false;
+    }
+    ShowReadDictionary(std::move(files));
+    return true;
+}
+
+void TForm1::ShowReadDictionary(DictionaryFiles files) {
+    unreadablePairReported_ = false;
     ComboBox1->SetTextBytes("");
     LoadDictionary(std::move(files));
 }
@@ -194,6 +250,7 @@ void TForm1::DetachHandlers() {
     StringGrid1->Model().SetOnSelectCell({});
     TimerHookMouse->SetEnabled(false);
     TimerFocusWB->SetEnabled(false);
+    entryIndexer_->stop();
 }
 
 void TForm1::CentreOnScreen() {
@@ -242,6 +299,7 @@ void LoadDictionary(DictionaryFiles files) {
     if (files.error) {
         std::rethrow_exception(files.error);
     }
+    Form1->IndexEntriesAhead();
     // The grid reads the headwords from their list rather than holding copies of them.
     TStringGrid& grid = *Form1->StringGrid1;
     grid.SetCellSource(Headwords->Count(), [](int row) {

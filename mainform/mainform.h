@@ -19,10 +19,12 @@
 #include <QAction>
 #include <QMenu>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 
 #include "dictionary/history.h"
+#include "dictionary/indexedlinefile.h"
 #include "dictionary/linelist.h"
 #include "mainform/combobox.h"
 #include "toolkit/stringgrid.h"
@@ -34,6 +36,15 @@ class TForm1;
 }
 
 namespace vombra {
+
+// Both dictionary files, with the error that stopped the reading (what was read until then is
+// kept, as loading them would keep it).
+struct DictionaryFiles {
+    LineList headwords;
+    IndexedLineFile entries;
+    std::exception_ptr error;
+};
+DictionaryFiles ReadDictionaryFiles();
 
 // The main window: the search box and the headword grid on the left, the entry of the
 // selected headword on the right. Its components come from mainform.ui and are reached by
@@ -68,6 +79,9 @@ public:
     // after a start, with an empty search box; the history stays. A pair that cannot be read
     // raises the start-up's error, and the window goes on with the dictionary it had.
     void ReloadDictionary();
+    // Indexes the rest of the entry file a block at a time while the window is idle, so that
+    // no later selection waits for it.
+    void IndexEntriesAhead();
     void SpeedButtonHelpClick();
 
     // The components of the form description.
@@ -94,8 +108,13 @@ private:
     void SaveHistoryOnQuit();
     void SaveChangedHistory();
     void DetachHandlers();
+    bool FollowChangedDictionary();
+    void ShowReadDictionary(DictionaryFiles files);
 
     bool closeHandled_ = false;
+    bool followingChange_ = false;
+    bool unreadablePairReported_ = false;
+    QTimer* entryIndexer_;
     bool historyUnread_ = false;
     HistoryChangeSaver historySaver_;
 };
@@ -103,20 +122,12 @@ private:
 // The state of the main window's unit.
 extern TForm1* Form1;
 extern std::unique_ptr<LineList> Headwords;
-extern std::unique_ptr<LineList> Entries;
+// The entries stay in their file, read when shown.
+extern std::unique_ptr<IndexedLineFile> Entries;
 extern std::string PageHeader;
 extern std::string PageFooter;
 extern std::string CurrentHeadword;
 extern bool FormShown;
-
-// Both dictionary files, with the error that stopped the reading (the lists read until then
-// are kept, as loading them would keep them).
-struct DictionaryFiles {
-    LineList headwords;
-    LineList entries;
-    std::exception_ptr error;
-};
-DictionaryFiles ReadDictionaryFiles();
 
 // Makes the files read the dictionary (Headwords, Entries) and raises the reading's error if
 // there was one; else fills the grid and shows the entry of row 0.

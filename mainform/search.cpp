@@ -27,6 +27,9 @@ private:
 
 void CenterGridRow(GridModel& grid, int row) {
     grid.SetRow(row);
+    if (grid.Row() != row) {
+        return;  // the handler showed another row instead (a dictionary read again)
+    }
     const int half = (grid.Height() / grid.DefaultRowHeight()) / 2;
     const int up = std::min(half, row);
     const int down = std::min(half, grid.LastRow() - row);

@@ -41,10 +41,10 @@ TEST(DictionaryFiles, LoadBothFilesFromTheWorkingFolder) {
     folder.Write("Synonyms/Synonyms.ogl", "A\r\nB\r\n");
     folder.Write("Synonyms/Synonyms.uvs", "A entry\r\n");
     LineList headwords;
-    LineList entries;
+    IndexedLineFile entries;
     LoadDictionaryFiles(headwords, entries);
     EXPECT_EQ(headwords.Count(), 2);
-    EXPECT_EQ(entries.Get(0), "A entry");
+    EXPECT_EQ(entries.Read(0), "A entry");
 }
 
 TEST(DictionaryFiles, AMissingHeadwordFileStopsBeforeTheEntryFile) {
@@ -52,7 +52,7 @@ TEST(DictionaryFiles, AMissingHeadwordFileStopsBeforeTheEntryFile) {
     std::filesystem::create_directory("Synonyms");
     folder.Write("Synonyms/Synonyms.uvs", "A entry\r\n");
     LineList headwords;
-    LineList entries;
+    IndexedLineFile entries;
     try {
         LoadDictionaryFiles(headwords, entries);
         FAIL();

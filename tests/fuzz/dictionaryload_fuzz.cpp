@@ -87,12 +87,26 @@ bool SameLines(const vombra::LineList& a, const vombra::LineList& b) {
     return a.ToText() == b.ToText();
 }
 
+// The lines read from the file, each whole and cut short, are LineList's of the same text.
+bool SameLines(vombra::IndexedLineFile& file, const vombra::LineList& expected) {
+    if (file.Count() != expected.Count()) {
+        return false;
+    }
+    for (int index = 0; index < expected.Count(); ++index) {
+        if (file.Read(index) != std::string(expected.At(index)) ||
+            file.Read(index, 3) != std::string(expected.At(index).substr(0, 3))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // What selecting a row shows: the entry with its headword in bold, inside the page.
-void ShowRow(const vombra::LineList& headwords, const vombra::LineList& entries, int row) {
+void ShowRow(const vombra::LineList& headwords, vombra::IndexedLineFile& entries, int row) {
     const std::string headword = headwords.Get(row);
     std::string entry;
     try {
-        entry = entries.Get(row);
+        entry = entries.Read(row).value();
     } catch (const vombra::ListIndexError&) {
         Require(row >= entries.Count());  // fewer entries than headwords: reported
         return;
@@ -117,7 +131,7 @@ void LoadAndUse(const std::uint8_t* data, std::size_t size) {
     }
 
     vombra::LineList headwords;
-    vombra::LineList entries;
+    vombra::IndexedLineFile entries;
     vombra::LoadDictionaryFiles(headwords, entries);
     vombra::LineList history;
     vombra::LoadOrCreateHistory(history);

@@ -1,5 +1,8 @@
 #include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSplitter>
@@ -198,6 +201,139 @@ private slots:
         QCOMPARE(fixture.Reports()[0], QString("List index out of bounds (%1)").arg(last));
         QCOMPARE(grid.Row(), 0);
         QCOMPARE(CurrentHeadword, kHeadwords[last]);
+    }
+
+    // The entries are read from their file when shown. Either file of the pair changed on the
+    // disk while the window runs: whatever the window shows next, rows are selected by keys, a
+    // click and the search, and each page shown is the current row's own entry, whole or cut
+    // where the file was cut, or nothing. A changed entry file is read again with its
+    // headwords; a pair whose lines no longer match fails on the missing rows, as at start.
+    void FilesChangedOnTheDisk_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("change");
+        for (const char* file : {"Synonyms/Synonyms.ogl", "Synonyms/Synonyms.uvs"}) {
+            for (const char* change : {"truncated to 0", "truncated to half", "copied over",
+                                       "appended to", "replaced by a rename"}) {
+                QTest::addRow("%s %s", file, change) << QString(file) << QString(change);
+            }
+        }
+    }
+
+    void FilesChangedOnTheDisk() {
+        QFETCH(QString, file);
+        QFETCH(QString, change);
+        FormFixture fixture(Dictionary());
+        fixture.Start();
+        TForm1& form = fixture.Form();
+        TStringGrid& grid = *form.StringGrid1;
+        const std::string path = file.toStdString();
+        const bool entryFile = file.endsWith(".uvs");
+        // Another version of the file: other entries, or the headwords in reverse.
+        std::vector<std::string> lines = entryFile ? EntryLines() : kHeadwords;
+        if (entryFile) {
+            for (std::string& line : lines) {
+                line.insert(line.find("entry"), "new ");
+            }
+        } else {
+            std::reverse(lines.begin(), lines.end());
+        }
+        const std::string other = Lines(lines, lines.size());
+        if (change == "truncated to 0") {
+            std::filesystem::resize_file(path, 0);
+        } else if (change == "truncated to half") {
+            std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+        } else if (change == "copied over") {
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << other;
+        } else if (change == "appended to") {
+            std::ofstream(path, std::ios::binary | std::ios::app) << "ZEBRA<div>entry of ZEBRA\r\n";
+        } else {
+            std::ofstream(path + ".new", std::ios::binary) << other;
+            std::filesystem::rename(path + ".new", path);
+        }
+
+        const auto expectOwnEntry = [&](const char* step) {
+            const QString headword = Decoded(std::string(grid.Cell(grid.Row())));
+            const QString page = fixture.PageText();
+            const bool own = page.isEmpty() ||
+                             QString(headword + "\nentry of " + headword).startsWith(page) ||
+                             QString(headword + "\nnew entry of " + headword).startsWith(page);
+            QVERIFY2(own, qPrintable(QString("%1: row %2 (%3) shows \"%4\"")
+                                         .arg(step)
+                                         .arg(grid.Row())
+                                         .arg(headword, page)));
+        };
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_Down);
+        expectOwnEntry("down");
+        QTest::keyClick(&grid, Qt::Key_Down);
+        expectOwnEntry("down again");
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.RowRect(5).center());
+        expectOwnEntry("click");
+        form.ComboBox1->setFocus();
+        QTest::keyClicks(form.ComboBox1->lineEdit(), "w4");
+        expectOwnEntry("search");
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        expectOwnEntry("last row");
+        for (const QString& report : fixture.reports) {
+            QVERIFY2(report.startsWith("List index out of bounds ("), qPrintable(report));
+        }
+        if (!entryFile) {
+            QVERIFY(fixture.reports.empty());  // the entries still match the headwords shown
+        }
+    }
+
+    // A changed entry file whose pair cannot be read is reported once, however often rows are
+    // selected, and the window keeps what it can show: the headwords, the search, and the
+    // entries of a file that was replaced but is still open. A pair that can be read again is
+    // followed at the next selection.
+    void APairThatCannotBeReadIsReportedOnceAndWhatCanBeShownStays() {
+        FormFixture fixture(Dictionary());
+        fixture.Start();
+        TForm1& form = fixture.Form();
+        TStringGrid& grid = *form.StringGrid1;
+        const auto select = [&](int row) {
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.RowRect(row).center());
+        };
+        const QString cannotOpen = "Cannot open file \"" + QDir::currentPath() +
+                                   "/Synonyms/%1\". No such file or directory.";
+
+        // The entry file removed: its entries still come from the file kept open.
+        std::filesystem::remove("Synonyms/Synonyms.uvs");
+        for (int row : {3, 4, 5}) {
+            select(row);
+            QCOMPARE(grid.Row(), row);
+            QCOMPARE(fixture.PageText(),
+                     Decoded("W" + std::to_string(row) + "\nentry of W" + std::to_string(row)));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.reports.size(), std::size_t(1), 5000);
+        QCOMPARE(fixture.reports[0], cannotOpen.arg("Synonyms.uvs"));
+
+        // The file back, with other entries: the next selection shows the new pair's row 0.
+        std::vector<std::string> entries = EntryLines();
+        entries[0] = "ABANDON<div>entry of ABANDON, again";
+        std::ofstream("Synonyms/Synonyms.uvs", std::ios::binary) << Lines(entries, entries.size());
+        select(6);
+        QCOMPARE(grid.Row(), 0);
+        QCOMPARE(fixture.PageText(), QString("ABANDON\nentry of ABANDON, again"));
+
+        // The entry file cut in place and the headword file gone: no entry can be shown, the
+        // headwords and the search stay.
+        std::filesystem::resize_file("Synonyms/Synonyms.uvs", 10);
+        std::filesystem::remove("Synonyms/Synonyms.ogl");
+        for (int row : {7, 8, 9}) {
+            select(row);
+            QCOMPARE(grid.Row(), row);
+            QCOMPARE(CurrentHeadword, kHeadwords[static_cast<std::size_t>(row)]);
+            QCOMPARE(fixture.PageText(), QString());
+        }
+        form.ComboBox1->setFocus();
+        QTest::keyClicks(form.ComboBox1->lineEdit(), "w12");
+        QCOMPARE(grid.Row(), 12);
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.reports.size(), std::size_t(2), 5000);
+        QCOMPARE(fixture.reports[1], cannotOpen.arg("Synonyms.ogl"));
+        QCoreApplication::processEvents();
+        QCOMPARE(fixture.reports.size(), std::size_t(2));
     }
 
     void CloseSavesTheHistory() {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -233,11 +234,41 @@ TEST(ProgramEnd, CloseOrTerminationAfterHandOversEndsCleanly) {
     }
 }
 
-// The dictionary files are read whole at start: what happens to them on the disk while the
-// window runs changes nothing it shows. After each change, in the window: DOG (row 2, whose
-// long entry lies in the second half of the entry file) is selected, then CAT is handed over;
-// a line "wrong: ..." on the standard error stream says what the window showed instead.
-TEST(ProgramEnd, DictionaryFilesChangedOnTheDiskChangeNothingShown) {
+// Counts the times the text occurs in the bytes.
+std::size_t Occurrences(const std::string& bytes, const std::string& text) {
+    std::size_t count = 0;
+    for (std::size_t at = bytes.find(text); at != std::string::npos;
+         at = bytes.find(text, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// The page shown is the grid's current row's own entry, whole or cut, or nothing: "wrong: ..."
+// on the standard error stream says what was shown instead.
+void CheckOwnEntryShown(TForm1& form, const char* step) {
+    const int row = form.StringGrid1->Model().Row();
+    const QString headword = QString::fromLatin1(form.StringGrid1->Cell(row));
+    const QString page = form.Emb->PageText();
+    const QString own[] = {"ANT\nemmet", "CAT\ndog, feline", "DOG\ncat, hound", "ANT\nother",
+                           "CAT\nother"};
+    if (!page.isEmpty() && !std::any_of(std::begin(own), std::end(own), [&](const QString& text) {
+            return text.startsWith(headword) && (text.startsWith(page) || page.startsWith(text));
+        })) {
+        std::fprintf(stderr, "wrong: after %s, row %d (%s) shows %s\n", step, row,
+                     qUtf8Printable(headword), qUtf8Printable(page.left(40)));
+    }
+}
+
+// The headwords are read whole at start and the entries read from their file when shown. After
+// each change of a file on the disk, in the window: DOG (row 2, whose long entry lies in the
+// second half of the entry file) is selected, then CAT is handed over. A changed headword file
+// changes nothing shown; a changed entry file is read again with its headwords, and a pair
+// whose lines no longer match fails on the missing rows, as at start. The window never shows
+// another row's entry, and always ends by itself with 0.
+TEST(ProgramEnd, DictionaryFilesChangedOnTheDiskNeverShowAnotherRowsEntry) {
+    // Fewer entries than the headwords have: DOG's is missing.
+    static const std::string kOtherEntries = "ANT<div>other</div>\r\nCAT<div>other</div>\r\n";
     using Change = std::function<void(const std::string& path)>;
     const auto writeInPlace = [](const std::string& path, std::ios::openmode mode,
                                  const std::string& bytes) {
@@ -250,41 +281,46 @@ TEST(ProgramEnd, DictionaryFilesChangedOnTheDiskChangeNothingShown) {
              std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
          }},
         {"copied over in place",
-         [&](const std::string& path) {
-             writeInPlace(path, std::ios::trunc, "OTHER\r\nWORDS\r\n");
-         }},
+         [&](const std::string& path) { writeInPlace(path, std::ios::trunc, kOtherEntries); }},
         {"appended to",
          [&](const std::string& path) {
              writeInPlace(path, std::ios::app, "ZEBRA<div>more</div>\r\n");
          }},
         {"replaced by a rename",
          [&](const std::string& path) {
-             writeInPlace(path + ".new", std::ios::trunc, "OTHER\r\n");
+             writeInPlace(path + ".new", std::ios::trunc, "ANT<div>other</div>\r\n");
              std::filesystem::rename(path + ".new", path);
          }},
     };
     for (const char* file : {"Synonyms/Synonyms.ogl", "Synonyms/Synonyms.uvs"}) {
+        const bool entryFile = std::string(file).ends_with(".uvs");
         for (const auto& [name, change] : changes) {
             ProgramFolder folder;
             const std::string path = folder.Path(file);
             const Outcome outcome = RunProgram(folder, [&path, &change = change](TForm1& form) {
                 change(path);
-                form.StringGrid1->SetRow(2);
-                if (CurrentHeadword != "DOG") {
-                    std::fprintf(stderr, "wrong: row 2 shows %s\n", CurrentHeadword.c_str());
-                }
+                Guarded([&form] { form.StringGrid1->SetRow(2); });
+                CheckOwnEntryShown(form, "row 2");
                 HandOver("cat");
-                if (form.StringGrid1->Model().Row() != 1 || CurrentHeadword != "CAT") {
-                    std::fprintf(stderr, "wrong: the hand-over of cat shows row %d, %s\n",
-                                 form.StringGrid1->Model().Row(), CurrentHeadword.c_str());
-                }
+                CheckOwnEntryShown(form, "the hand-over of cat");
+                std::fprintf(stderr, "shown: row %d, %s\n", form.StringGrid1->Model().Row(),
+                             CurrentHeadword.c_str());
                 form.close();
             });
             const std::string what =
                 std::string(file) + " " + name + "; standard error:\n" + outcome.errors;
-            EXPECT_TRUE(EndedCleanly(outcome)) << what;
             EXPECT_EQ(outcome.errors.find("wrong:"), std::string::npos) << what;
-            EXPECT_EQ(folder.Read("CFiles/history.trv"), "DOG\r\n" + std::string(kHistory)) << what;
+            if (!entryFile) {
+                EXPECT_TRUE(EndedCleanly(outcome)) << what;
+                EXPECT_NE(outcome.errors.find("shown: row 1, CAT\n"), std::string::npos) << what;
+                EXPECT_EQ(folder.Read("CFiles/history.trv"), "DOG\r\n" + std::string(kHistory))
+                    << what;
+                continue;
+            }
+            EXPECT_TRUE(outcome.ended && outcome.exitCode == 0) << what;
+            EXPECT_EQ(Occurrences(outcome.errors, "box shown: "),
+                      Occurrences(outcome.errors, "box shown: List index out of bounds ("))
+                << what;
         }
     }
 }
@@ -345,16 +381,6 @@ TEST(ProgramEnd, TerminationWithAHistoryThatCannotBeSavedEndsAtOnce) {
                   1)
             << "a temporary file was left";
     }
-}
-
-// Counts the times the text occurs in the bytes.
-std::size_t Occurrences(const std::string& bytes, const std::string& text) {
-    std::size_t count = 0;
-    for (std::size_t at = bytes.find(text); at != std::string::npos;
-         at = bytes.find(text, at + 1)) {
-        ++count;
-    }
-    return count;
 }
 
 // A save that fails is always heard of: a box at the first failing save after a change (and
