@@ -252,7 +252,7 @@ private slots:
         }
 
         const auto expectOwnEntry = [&](const char* step) {
-            const QString headword = Decoded(std::string(grid.Cell(grid.Row())));
+            const QString headword = Decoded(std::string(grid.Model().Cell(grid.Row())));
             const QString page = fixture.PageText();
             const bool own = page.isEmpty() ||
                              QString(headword + "\nentry of " + headword).startsWith(page) ||
@@ -275,11 +275,11 @@ private slots:
         grid.setFocus();
         QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
         expectOwnEntry("last row");
-        for (const QString& report : fixture.reports) {
+        for (const QString& report : fixture.Reports()) {
             QVERIFY2(report.startsWith("List index out of bounds ("), qPrintable(report));
         }
         if (!entryFile) {
-            QVERIFY(fixture.reports.empty());  // the entries still match the headwords shown
+            QVERIFY(fixture.Reports().empty());  // the entries still match the headwords shown
         }
     }
 
@@ -306,8 +306,8 @@ private slots:
             QCOMPARE(fixture.PageText(),
                      Decoded("W" + std::to_string(row) + "\nentry of W" + std::to_string(row)));
         }
-        QTRY_COMPARE_WITH_TIMEOUT(fixture.reports.size(), std::size_t(1), 5000);
-        QCOMPARE(fixture.reports[0], cannotOpen.arg("Synonyms.uvs"));
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.Reports().size(), std::size_t(1), 5000);
+        QCOMPARE(fixture.Reports()[0], cannotOpen.arg("Synonyms.uvs"));
 
         // The file back, with other entries: the next selection shows the new pair's row 0.
         std::vector<std::string> entries = EntryLines();
@@ -330,10 +330,10 @@ private slots:
         form.ComboBox1->setFocus();
         QTest::keyClicks(form.ComboBox1->lineEdit(), "w12");
         QCOMPARE(grid.Row(), 12);
-        QTRY_COMPARE_WITH_TIMEOUT(fixture.reports.size(), std::size_t(2), 5000);
-        QCOMPARE(fixture.reports[1], cannotOpen.arg("Synonyms.ogl"));
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.Reports().size(), std::size_t(2), 5000);
+        QCOMPARE(fixture.Reports()[1], cannotOpen.arg("Synonyms.ogl"));
         QCoreApplication::processEvents();
-        QCOMPARE(fixture.reports.size(), std::size_t(2));
+        QCOMPARE(fixture.Reports().size(), std::size_t(2));
     }
 
     void CloseSavesTheHistory() {

@@ -248,7 +248,7 @@ std::size_t Occurrences(const std::string& bytes, const std::string& text) {
 // on the standard error stream says what was shown instead.
 void CheckOwnEntryShown(TForm1& form, const char* step) {
     const int row = form.StringGrid1->Model().Row();
-    const QString headword = QString::fromLatin1(form.StringGrid1->Cell(row));
+    const QString headword = QString::fromLatin1(form.StringGrid1->Model().Cell(row));
     const QString page = form.Emb->PageText();
     const QString own[] = {"ANT\nemmet", "CAT\ndog, feline", "DOG\ncat, hound", "ANT\nother",
                            "CAT\nother"};
