@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,8 +68,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (const std::optional<int> exitCode = vombra::HandOver(arguments)) {
-        return *exitCode;
+    try {
+        if (const std::optional<int> exitCode = vombra::HandOver(arguments)) {
+            return *exitCode;
+        }
+    } catch (const std::exception&) {
+        // Whatever failed here, the program itself meets it again and reports it as always.
     }
     ::execv(argv[1], argv + 1);
     vombra::PrintStartError(arguments.front(), "Cannot start \"" + arguments.front() + "\". " +

@@ -1,6 +1,5 @@
 #include "lookup/windowpath.h"
 
-#include <climits>
 #include <cstdlib>
 #include <memory>
 

@@ -19,6 +19,7 @@
 #include "dictionary/codepage.h"
 #include "lookup/handover.h"
 #include "lookup/singlewindow.h"
+#include "lookup/windowchannel.h"
 #include "lookup/windowpath.h"
 #include "tests/gui/formfixture.h"
 #include "vombra.h"
@@ -394,6 +395,24 @@ private slots:
         QCOMPARE(SendRaw("VOMBRA/1 LOOKUP - dog\n"), QByteArray("OK\n"));
         QCOMPARE(window.Shown().row, 4);
         QVERIFY(window.Fixture().PageText().contains("entry of DOG"));
+    }
+
+    // Connections that send nothing, as many as the window reads at a time, make a request
+    // wait but never lose it: each is dropped after a while, and the request is taken then.
+    void TakesARequestThatWaitedBehindIdleConnections() {
+        RunningWindow window;
+        const sockaddr_un address = SocketAddress(QByteArray::fromStdString(WindowServerPath()));
+        std::vector<int> idle;
+        for (int i = 0; i < WindowServer::kMostConnections; ++i) {
+            idle.push_back(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+            QVERIFY(::connect(idle.back(), reinterpret_cast<const sockaddr*>(&address),
+                              sizeof address) == 0);
+        }
+        QCOMPARE(SendRaw("VOMBRA/1 LOOKUP - dog\n"), QByteArray("OK\n"));
+        QCOMPARE(window.Shown().row, 4);
+        for (const int descriptor : idle) {
+            ::close(descriptor);
+        }
     }
 
     // A socket file left by a crash is replaced, and the new window takes requests.
