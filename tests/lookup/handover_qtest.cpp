@@ -415,6 +415,30 @@ private slots:
         }
     }
 
+    // The socket is made closed to everyone else, leaves nothing else behind in its folder and
+    // goes with the server; a path that cannot be listened at says why.
+    void ListensAtAPathOfThisUsersAlone() {
+        const QTemporaryDir folder;
+        const std::string path = folder.filePath("window.socket").toStdString();
+        {
+            WindowServer server([](const WindowRequest&) {});
+            QVERIFY(server.Listen(path));
+            struct stat status {};
+            QCOMPARE(::lstat(path.c_str(), &status), 0);
+            QVERIFY(S_ISSOCK(status.st_mode));
+            QCOMPARE(status.st_mode & 0777, 0700u);
+            QCOMPARE(QDir(folder.path())
+                         .entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                    QDir::NoDotAndDotDot),
+                     QStringList{"window.socket"});
+        }
+        QVERIFY(!std::filesystem::exists(path));
+
+        WindowServer server([](const WindowRequest&) {});
+        QVERIFY(!server.Listen(folder.filePath("missing/window.socket").toStdString()));
+        QCOMPARE(server.Problem(), std::string("No such file or directory"));
+    }
+
     // A socket file left by a crash is replaced, and the new window takes requests.
     void ReplacesAStaleSocket() {
         RunningWindow window({}, [] { LeaveStaleSocket(WindowServerPath()); });
