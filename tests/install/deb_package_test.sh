@@ -48,7 +48,7 @@ grep -q "libhunspell-" <<<"$depends" || fail "Depends lacks libhunspell: $depend
 # Nothing beyond Qt Widgets, ICU, litehtml and Hunspell (and the C and C++ run-time): Qt
 # Network would bring TLS, Kerberos and proxy libraries.
 others=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' |
-    grep -Evx 'libqt6widgets6|libqt6gui6|libqt6core6|libicu[0-9]+|liblitehtml[0-9]+|libhunspell-[0-9.]+|libgumbo[0-9]+|libstdc\+\+6|libc6|libgcc-s1' || true)
+    grep -Evx 'libqt6widgets6|libqt6gui6|libqt6core6|libicu[0-9]+|liblitehtml[0-9]+|libhunspell-[0-9.-]+|libgumbo[0-9]+|libstdc\+\+6|libc6|libgcc-s1' || true)
 [ -z "$others" ] || fail "Depends names more than Qt Widgets, ICU, litehtml and Hunspell: $others"
 recommends=$(field Recommends)
 for dictionary in hunspell-ru hunspell-uk hunspell-bg hunspell-en-us; do
