@@ -3,11 +3,44 @@
 #include <filesystem>
 #include <system_error>
 
+#include <unicode/ustring.h>
+
 #include "dictionary/filepath.h"
 
 namespace vombra {
 
 namespace {
+
+std::u16string Utf8ToUtf16(std::string_view text) {
+    std::u16string converted(text.size(), u'\0');
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(converted.data(), static_cast<int32_t>(converted.size()), &length,
+                         text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
+    converted.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
+    return converted;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+    std::string converted(text.size() * 3, '\0');
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strToUTF8(converted.data(), static_cast<int32_t>(converted.size()), &length, text.data(),
+                static_cast<int32_t>(text.size()), &status);
+    converted.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
+    return converted;
+}
+
+// The full lower-case mapping, the same in every locale.
+std::u16string LowerCase(std::u16string_view text) {
+    std::u16string lower(text.size() * 3, u'\0');
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length =
+        u_strToLower(lower.data(), static_cast<int32_t>(lower.size()), text.data(),
+                     static_cast<int32_t>(text.size()), "", &status);
+    lower.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
+    return lower;
+}
 
 std::string Format(std::string_view pattern, const std::string& path, int systemError) {
     std::string text(pattern);
@@ -83,6 +116,23 @@ CollationFailedError::CollationFailedError(const std::string& icuErrorName)
 
 const char* CollationFailedError::ClassName() const {
     return "CollationFailedError";
+}
+
+std::string ReportText(std::string_view text) {
+    constexpr char kFullStop = '.';
+    std::string report(text);
+    if (!report.empty() && static_cast<unsigned char>(report.back()) > kFullStop) {
+        report += kFullStop;
+    }
+    return report;
+}
+
+std::string TitleFromFileName(std::string_view fileName) {
+    const std::u16string name = Utf8ToUtf16(fileName.substr(0, fileName.find('.')));
+    if (name.empty()) {
+        return {};
+    }
+    return Utf16ToUtf8(name.substr(0, 1) + LowerCase(std::u16string_view(name).substr(1)));
 }
 
 std::string SystemErrorText(int systemError) {

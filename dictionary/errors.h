@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace vombra {
 
@@ -75,6 +76,16 @@ public:
     explicit CollationFailedError(const std::string& icuErrorName);
     const char* ClassName() const override;
 };
+
+// The text with a full stop added, unless it is empty or its last character's code is at
+// most that of the full stop: "Grid index out of range" -> "Grid index out of range.",
+// "List index out of bounds (3)" stays.
+std::string ReportText(std::string_view text);
+
+// The title that a program file of this name (UTF-8) gives: the name up to its first dot, the
+// first letter kept, every later letter lower-cased. "VOMBRA.exe" -> "Vombra", "vombra" ->
+// "vombra".
+std::string TitleFromFileName(std::string_view fileName);
 
 // The system's text for an errno value, without the trailing spaces, line breaks, control
 // characters and full stops that system texts may end with.

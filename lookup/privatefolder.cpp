@@ -12,8 +12,8 @@ namespace vombra {
 
 namespace {
 
-std::string Quoted(const QByteArray& path) {
-    return "\"" + path.toStdString() + "\"";
+std::string Quoted(const std::string& path) {
+    return "\"" + path + "\"";
 }
 
 }  // namespace
@@ -22,21 +22,21 @@ const char* HandOverFolderError::ClassName() const {
     return "HandOverFolderError";
 }
 
-bool IsPrivateFolder(const QByteArray& path) {
+bool IsPrivateFolder(const std::string& path) {
     struct stat status {};
-    return ::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
            status.st_uid == CurrentUserId() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0 &&
-           ::access(path.constData(), W_OK | X_OK) == 0;
+           ::access(path.c_str(), W_OK | X_OK) == 0;
 }
 
-void MakePrivateFolder(const QByteArray& path) {
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+void MakePrivateFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
         throw HandOverFolderError("Cannot make the folder " + Quoted(path) + " for later starts. " +
                                   SystemErrorText(errno));
     }
     // Opened without following a link, and checked and changed through the descriptor, so that
     // what is checked is what is used.
-    const int folder = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat status {};
     const bool own = folder >= 0 && ::fstat(folder, &status) == 0 && S_ISDIR(status.st_mode) &&
                      status.st_uid == CurrentUserId() &&

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QByteArray>
+#include <string>
 
 #include "dictionary/errors.h"
 
@@ -19,10 +19,10 @@ public:
 
 // Whether the folder (an absolute, canonical path) is this user's and nobody else may write
 // into it: a later start of another user can then put nothing there.
-bool IsPrivateFolder(const QByteArray& path);
+bool IsPrivateFolder(const std::string& path);
 
 // Makes the folder with mode 0700, or checks the one that is there: a folder (not a link) of
 // this user's, whose mode then becomes 0700. HandOverFolderError otherwise.
-void MakePrivateFolder(const QByteArray& path);
+void MakePrivateFolder(const std::string& path);
 
 }  // namespace vombra

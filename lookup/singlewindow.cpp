@@ -1,10 +1,7 @@
 #include "lookup/singlewindow.h"
 
-#include <cstdio>
-
 #include <QClipboard>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QWidget>
@@ -14,6 +11,7 @@
 #include "dictionary/language.h"
 #include "lookup/privatefolder.h"
 #include "lookup/windowchannel.h"
+#include "lookup/windowpath.h"
 #include "toolkit/application.h"
 
 namespace vombra {
@@ -26,28 +24,6 @@ constexpr std::chrono::milliseconds kLockWait(10000);
 
 // Said of a window that later starts cannot hand their requests to.
 constexpr char kUnreachable[] = ": later starts cannot reach this window";
-
-void PrintError(const std::string& programName, const std::exception& error) {
-    const QString title =
-        TitleFromFileName(QFileInfo(QFile::decodeName(programName.c_str())).fileName());
-    std::fprintf(stderr, "%s: %s\n", qPrintable(title), ReportText(error.what()).c_str());
-}
-
-void PrintError(const std::string& programName, const std::string& text) {
-    PrintError(programName, Error(text));
-}
-
-// The token that the desktop gave this start for bringing a window to the front: Wayland's,
-// else the X11 start-up id.
-std::string ActivationToken() {
-    for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
-        const QByteArray token = qgetenv(name);
-        if (!token.isEmpty()) {
-            return token.toStdString();
-        }
-    }
-    return {};
-}
 
 // The primary selection where the platform has one; elsewhere, as on Wayland without the
 // primary selection protocol, the clipboard, which is what Qt can read there.
@@ -71,48 +47,10 @@ void BringToFront(QWidget& form, const std::string& activationToken) {
 
 }  // namespace
 
-const char* LookupTextError::ClassName() const {
-    return "LookupTextError";
-}
-
-// The double-click's own rule (LookupText) decides; only the reason for a refusal is added.
-std::string LookupBytes(std::u16string_view text, std::string_view source) {
-    const std::string bytes = Utf16ToAnsi(text);
-    if (const std::optional<std::string_view> lookup = LookupText(bytes)) {
-        return std::string(*lookup);
-    }
-    const std::string_view trimmed = TrimText(bytes);
-    if (trimmed.empty()) {
-        throw LookupTextError("Nothing to look up: " + std::string(source) + " is empty");
-    }
-    throw LookupTextError("The text to look up is too long: " + std::to_string(trimmed.size()) +
-                          " bytes in the code page, at most " + std::to_string(kLongestLookup));
-}
-
 SingleWindow::SingleWindow(int argc, char** argv)
     : programName_(argc > 0 ? argv[0] : "")
-    , arguments_(argv, argv + argc) {
-    std::size_t optionIndex = 1;
-    if (arguments_.size() > optionIndex && arguments_[optionIndex] == "--reload") {
-        reload_ = true;
-        ++optionIndex;
-    }
-    firstWord_ = optionIndex + 1;
-    const std::string option =
-        arguments_.size() > optionIndex ? arguments_[optionIndex] : std::string();
-    if (option == "--activate") {
-        option_ = Option::Activate;
-    } else if (option == "--lookup") {
-        option_ = Option::LookUp;
-    } else if (option == "--selection") {
-        option_ = Option::Selection;
-    } else if (option == "--clipboard") {
-        option_ = Option::Clipboard;
-    }
-    if (reload_ && option_ == Option::None) {
-        option_ = Option::Activate;
-    }
-    if (option_ != Option::None) {
+    , options_(ReadStartOptions(std::vector<std::string>(argv, argv + argc))) {
+    if (options_.option != Option::None) {
         request_.activationToken = ActivationToken();
     }
 }
@@ -120,24 +58,20 @@ SingleWindow::SingleWindow(int argc, char** argv)
 SingleWindow::~SingleWindow() = default;
 
 std::optional<int> SingleWindow::HandOver() {
-    if (option_ == Option::LookUp) {
-        QStringList words;
-        for (std::size_t i = firstWord_; i < arguments_.size(); ++i) {
-            words.append(QString::fromLocal8Bit(arguments_[i]));
-        }
-        if (!TakeText(words.join(QLatin1Char(' ')).toStdU16String(), "the text")) {
-            return 1;
-        }
+    if (options_.option == Option::LookUp &&
+        !TakeText([this] { return LookupWordsText(options_.words); })) {
+        return 1;
     }
     try {
         path_ = WindowServerPath();
     } catch (const HandOverFolderError& error) {
-        PrintError(programName_, std::string(error.what()) + kUnreachable);
+        PrintStartError(programName_, std::string(error.what()) + kUnreachable);
         return std::nullopt;
     }
-    lock_ = std::make_unique<StartLock>(path_ + QStringLiteral(".lock"));
+    lock_ =
+        std::make_unique<StartLock>(QFile::decodeName(QByteArray::fromStdString(path_ + ".lock")));
     if (!lock_->Take(kLockWait)) {
-        PrintError(programName_, lock_->Problem() + ": this start goes on without it");
+        PrintStartError(programName_, lock_->Problem() + ": this start goes on without it");
     }
 
     switch (HandOverToWindow(path_, nullptr)) {
@@ -148,21 +82,21 @@ std::optional<int> SingleWindow::HandOver() {
             return std::nullopt;
         case WindowAnswer::HandedOver:
             lock_.reset();
-            if (option_ == Option::None) {
+            if (options_.option == Option::None) {
                 return std::nullopt;  // a plain start starts as always, beside the other
             }
             return Send();
         case WindowAnswer::NoAcknowledgement:
             break;
     }
-    PrintError(programName_,
-               "The window that runs does not answer: this start opens a window of its own");
+    PrintStartError(programName_,
+                    "The window that runs does not answer: this start opens a window of its own");
     lock_.reset();
     return std::nullopt;
 }
 
 std::optional<int> SingleWindow::Send() {
-    if (option_ == Option::Selection || option_ == Option::Clipboard) {
+    if (options_.option == Option::Selection || options_.option == Option::Clipboard) {
         // An application of its own for the selection, without OpenGL, which reading the
         // selection does not need. The program ends after the hand-over.
         qputenv("QT_XCB_GL_INTEGRATION", "none");
@@ -174,26 +108,20 @@ std::optional<int> SingleWindow::Send() {
             return 1;
         }
     }
-    const WindowRequest reload{WindowRequest::Kind::Reload, request_.activationToken, {}};
-    if ((reload_ && HandOverToWindow(path_, &reload) != WindowAnswer::HandedOver) ||
-        HandOverToWindow(path_, &request_) != WindowAnswer::HandedOver) {
-        PrintError(programName_, "The window that runs did not take the request");
-        return 1;
-    }
-    return 0;
+    return SendToWindow(path_, request_, options_.reload, programName_) ? 0 : 1;
 }
 
 std::optional<int> SingleWindow::Listen() {
-    if ((option_ == Option::Selection || option_ == Option::Clipboard) && !TakeSelection()) {
+    if ((options_.option == Option::Selection || options_.option == Option::Clipboard) &&
+        !TakeSelection()) {
         return 1;
     }
     if (lock_) {
         server_ = std::make_unique<WindowServer>(
             [this](const WindowRequest& request) { Receive(request); });
         if (!server_->Listen(path_)) {
-            PrintError(programName_, "Cannot listen at \"" + path_.toStdString() +
-                                         "\" for later starts (" +
-                                         server_->ErrorString().toStdString() + ")" + kUnreachable);
+            PrintStartError(programName_, "Cannot listen at \"" + path_ + "\" for later starts (" +
+                                              server_->Problem() + ")" + kUnreachable);
         }
         lock_.reset();
     }
@@ -201,19 +129,20 @@ std::optional<int> SingleWindow::Listen() {
 }
 
 bool SingleWindow::TakeSelection() {
-    const bool clipboard = option_ == Option::Clipboard;
-    return TakeText(SelectionText(clipboard).toStdU16String(),
-                    clipboard ? "the clipboard" : "the selection");
+    const bool clipboard = options_.option == Option::Clipboard;
+    return TakeText([clipboard] {
+        return RequestText(SelectionText(clipboard).toStdU16String(),
+                           clipboard ? "the clipboard" : "the selection");
+    });
 }
 
-bool SingleWindow::TakeText(const std::u16string& text, const char* source) {
+bool SingleWindow::TakeText(const std::function<std::string()>& text) {
     try {
-        const std::string bytes = LookupBytes(text, source);
+        request_.text = text();
         request_.kind = WindowRequest::Kind::LookUp;
-        request_.text = QString::fromStdU16String(AnsiToUtf16(bytes)).toStdString();
         return true;
     } catch (const LookupTextError& error) {
-        PrintError(programName_, error);
+        PrintStartError(programName_, error.what());
         return false;
     }
 }

@@ -12,7 +12,8 @@
 
 class QWidget;
 
-#include "dictionary/errors.h"
+#include "lookup/handover.h"
+#include "lookup/lookuptext.h"
 #include "lookup/request.h"
 #include "lookup/startlock.h"
 #include "lookup/wordforms.h"
@@ -21,21 +22,6 @@ namespace vombra {
 
 class LineList;
 class WindowServer;
-
-// A text that cannot be looked up: "Nothing to look up: the selection is empty",
-// "The text to look up is too long: 131 bytes in the code page, at most 130".
-class LookupTextError : public Error {
-public:
-    using Error::Error;
-    const char* ClassName() const override;
-};
-
-// The bytes a lookup request carries, as the window will look them up: converted to
-// Windows-1251 (characters it lacks become '?') and trimmed. `source` names where the text
-// came from in the message of an empty one ("the text", "the selection"). Raises
-// LookupTextError for a text that is empty after trimming or longer than a double-click
-// looks up.
-std::string LookupBytes(std::u16string_view text, std::string_view source);
 
 // One window per user and working folder. Started with
 //     --activate       brings the window that runs to the front, or starts one;
@@ -91,11 +77,11 @@ public:
     void Serve(Window window);
 
 private:
-    enum class Option { None, Activate, LookUp, Selection, Clipboard };
+    using Option = StartOptions::Option;
 
     // Puts the text to look up into the request; false, with the reason on standard error,
     // when it cannot be looked up.
-    bool TakeText(const std::u16string& text, const char* source);
+    bool TakeText(const std::function<std::string()>& text);
     bool TakeSelection();
     std::optional<int> Send();
     void Receive(const WindowRequest& request);
@@ -105,13 +91,10 @@ private:
     // HandOverText, with Hunspell loaded on the first call that needs it.
     std::string TextToLookUp(const std::string& text);
 
-    Option option_ = Option::None;
-    bool reload_ = false;
-    std::size_t firstWord_ = 2;
     std::string programName_;
-    std::vector<std::string> arguments_;
+    StartOptions options_;
     WindowRequest request_;
-    QString path_;
+    std::string path_;
     // Held from the look for a window that runs until this one listens, so that of two starts
     // at the same moment one listens and the other finds it.
     std::unique_ptr<StartLock> lock_;

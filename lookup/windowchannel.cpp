@@ -1,76 +1,66 @@
 #include "lookup/windowchannel.h"
 
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
-#include <QLocalSocket>
-#include <QTimer>
+#include <algorithm>
+#include <optional>
 
-#include "lookup/localclient.h"
+#include <QSocketNotifier>
+
 #include "lookup/peercredentials.h"
-#include "lookup/privatefolder.h"
 
 namespace vombra {
 
 namespace {
 
-// Covers the running window's start-up, during which it takes requests only between steps.
-constexpr int kAcknowledgeMilliseconds = 20000;
 constexpr int kReadMilliseconds = 5000;
+constexpr int kRetryMilliseconds = 500;
 constexpr char kAcknowledgement[] = "OK\n";
-
-bool PeerIsThisUser(const QLocalSocket& socket) {
-    const std::optional<unsigned> peer = PeerUserId(socket.socketDescriptor());
-    return peer && *peer == CurrentUserId();
-}
 
 // One connection to the server, until it has sent its request line or is dropped.
 class RequestConnection final : public QObject {
 public:
-    RequestConnection(QLocalSocket* socket, const WindowServer::Handler& handler, QObject* parent)
+    RequestConnection(int descriptor, const WindowServer::Handler& handler, QObject* parent)
         : QObject(parent)
-        , socket_(socket)
+        , descriptor_(descriptor)
+        , notifier_(descriptor, QSocketNotifier::Read, this)
         , handler_(handler) {
-        socket_->setParent(this);
-        connect(socket_, &QLocalSocket::readyRead, this, &RequestConnection::Read);
-        connect(socket_, &QLocalSocket::disconnected, this, [this] {
-            Read();
-            Drop();
-        });
+        connect(&notifier_, &QSocketNotifier::activated, this, &RequestConnection::Read);
         QTimer::singleShot(kReadMilliseconds, this, &RequestConnection::Drop);
         Read();
     }
+    ~RequestConnection() override { Close(); }
 
 private:
     void Read() {
         if (finished_) {
             return;
         }
-        line_ += socket_->read(static_cast<qint64>(kLongestRequest) + 1 - line_.size());
-        if (line_.size() > static_cast<qsizetype>(kLongestRequest)) {
+        const Received received = ReceiveAvailable(
+            descriptor_, line_, kLongestRequest + 1 - std::min(line_.size(), kLongestRequest));
+        if (line_.size() > kLongestRequest) {
             Drop();
             return;
         }
-        if (!line_.contains('\n')) {
+        if (line_.find('\n') == std::string::npos) {
+            if (received == Received::Ended) {
+                Drop();
+            }
             return;
         }
-        const std::optional<WindowRequest> request =
-            DecodeRequest(std::string_view(line_.constData(), line_.size()));
+        const std::optional<WindowRequest> request = DecodeRequest(line_);
         if (!request) {
             Drop();
             return;
         }
         Finish();
-        socket_->write(kAcknowledgement);
-        socket_->flush();
-        socket_->disconnectFromServer();
+        SendAvailable(descriptor_, kAcknowledgement);
+        Close();
         handler_(*request);
     }
 
     void Drop() {
         if (!finished_) {
             Finish();
-            socket_->abort();
+            Close();
         }
     }
 
@@ -79,88 +69,81 @@ private:
         deleteLater();
     }
 
-    QLocalSocket* socket_;
+    void Close() {
+        if (descriptor_ >= 0) {
+            notifier_.setEnabled(false);
+            CloseConnection(descriptor_);
+            descriptor_ = -1;
+        }
+    }
+
+    int descriptor_;
+    QSocketNotifier notifier_;
     const WindowServer::Handler& handler_;
-    QByteArray line_;
+    std::string line_;
     bool finished_ = false;
 };
 
 }  // namespace
 
-QString WindowServerPath() {
-    const QString workingFolder = QDir::current().canonicalPath();
-    const QString hash = QString::fromLatin1(
-        QCryptographicHash::hash(workingFolder.toUtf8(), QCryptographicHash::Sha256)
-            .toHex()
-            .left(16));
-    const auto fits = [](const QString& path) {
-        return QFile::encodeName(path).size() <= kLongestSocketPath;
-    };
-    const QString runtimeFolder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtimeFolder.isEmpty()) {
-        const QString path =
-            QDir(runtimeFolder)
-                .filePath(QStringLiteral("vombra-%1-%2.socket").arg(CurrentUserId()).arg(hash));
-        if (fits(path)) {
-            return path;
-        }
-    }
-    const QString inWorkingFolder = QDir(workingFolder).filePath(QStringLiteral(".vombra.socket"));
-    if (fits(inWorkingFolder) && IsPrivateFolder(QFile::encodeName(workingFolder))) {
-        return inWorkingFolder;
-    }
-    const QString name = QStringLiteral("vombra-%1").arg(CurrentUserId());
-    QString folder = QDir(QDir::tempPath()).filePath(name);
-    if (!fits(QDir(folder).filePath(hash + QStringLiteral(".socket")))) {
-        folder = QStringLiteral("/tmp/") + name;
-    }
-    MakePrivateFolder(QFile::encodeName(folder));
-    return QDir(folder).filePath(hash + QStringLiteral(".socket"));
-}
-
 WindowServer::WindowServer(Handler handler, QObject* parent)
     : QObject(parent)
     , handler_(std::move(handler)) {
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&server_, &QLocalServer::newConnection, this, &WindowServer::TakeConnections);
+    retry_.setSingleShot(true);
+    retry_.setInterval(kRetryMilliseconds);
+    connect(&retry_, &QTimer::timeout, this, &WindowServer::TakeConnections);
 }
 
-bool WindowServer::Listen(const QString& path) {
-    QLocalServer::removeServer(path);
-    return server_.listen(path);
+// The connections go before the listener: each closes its own descriptor.
+WindowServer::~WindowServer() {
+    const QObjectList connections = children();
+    for (QObject* connection : connections) {
+        if (dynamic_cast<RequestConnection*>(connection) != nullptr) {
+            connection->disconnect(this);
+            delete connection;
+        }
+    }
 }
 
-QString WindowServer::ErrorString() const {
-    return server_.errorString();
+bool WindowServer::Listen(const std::string& path) {
+    notifier_.reset();
+    if (!listener_.Listen(path)) {
+        return false;
+    }
+    notifier_ = std::make_unique<QSocketNotifier>(listener_.Descriptor(), QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, &WindowServer::TakeConnections);
+    return true;
 }
 
 void WindowServer::TakeConnections() {
-    while (QLocalSocket* socket = server_.nextPendingConnection()) {
-        if (!PeerIsThisUser(*socket)) {
-            socket->abort();
-            socket->deleteLater();
+    while (connections_ < kMostConnections) {
+        const LocalListener::Taken taken = listener_.TakeConnection();
+        if (taken.descriptor < 0) {
+            if (taken.starved) {
+                notifier_->setEnabled(false);
+                retry_.start();
+                return;
+            }
+            break;
+        }
+        const std::optional<unsigned> peer = PeerUserId(taken.descriptor);
+        if (!peer || *peer != CurrentUserId()) {
+            CloseConnection(taken.descriptor);
             continue;
         }
-        new RequestConnection(socket, handler_, this);
+        ++connections_;
+        auto* connection = new RequestConnection(taken.descriptor, handler_, this);
+        connect(connection, &QObject::destroyed, this, &WindowServer::ConnectionEnded);
     }
+    // Further connections wait in the system's queue until one of these has ended.
+    notifier_->setEnabled(connections_ < kMostConnections);
 }
 
-WindowAnswer HandOverToWindow(const QString& path, const WindowRequest* request) {
-    LocalClient window(QFile::encodeName(path).toStdString());
-    if (!window.Connected()) {
-        return WindowAnswer::None;
+void WindowServer::ConnectionEnded() {
+    --connections_;
+    if (notifier_ && !retry_.isActive()) {
+        notifier_->setEnabled(true);
     }
-    if (window.PeerUserId() != CurrentUserId()) {
-        return WindowAnswer::OtherUser;
-    }
-    if (request == nullptr) {
-        return WindowAnswer::HandedOver;
-    }
-    const std::chrono::milliseconds limit(kAcknowledgeMilliseconds);
-    const bool sent = window.Send(EncodeRequest(*request), limit);
-    return sent && window.ReceiveLine(sizeof kAcknowledgement, limit) == kAcknowledgement
-               ? WindowAnswer::HandedOver
-               : WindowAnswer::NoAcknowledgement;
 }
 
 }  // namespace vombra

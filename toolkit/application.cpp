@@ -70,11 +70,7 @@ QString AddressText(const void* address) {
 }  // namespace
 
 QString TitleFromFileName(const QString& fileName) {
-    const QString name = fileName.section(QLatin1Char('.'), 0, 0);
-    if (name.isEmpty()) {
-        return name;
-    }
-    return name.left(1) + name.mid(1).toLower();
+    return QString::fromStdString(TitleFromFileName(fileName.toStdString()));
 }
 
 QString Application::Title() {
@@ -95,14 +91,6 @@ bool Application::Interactive() {
 
 void Application::SetInteractive(bool value) {
     interactive = value;
-}
-
-std::string ReportText(std::string_view text) {
-    std::string report(text);
-    if (!report.empty() && static_cast<unsigned char>(report.back()) > kFullStop) {
-        report += kFullStop;
-    }
-    return report;
 }
 
 void Guarded(const std::function<void()>& handler) noexcept {

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include "dictionary/errors.h"
+
 namespace vombra {
 
 // The application object's side that Vombra's handlers see: the one report routine for
@@ -32,14 +34,8 @@ public:
     static void SetInteractive(bool interactive);
 };
 
-// The title that a program file of this name gives: the name up to its first dot, the first
-// letter kept, every later letter lower-cased. "VOMBRA.exe" -> "Vombra", "vombra" -> "vombra".
+// TitleFromFileName (dictionary/errors.h) of a file name given as a QString.
 QString TitleFromFileName(const QString& fileName);
-
-// The text with a full stop added, unless it is empty or its last character's code is at
-// most that of the full stop: "Grid index out of range" -> "Grid index out of range.",
-// "List index out of bounds (3)" stays.
-std::string ReportText(std::string_view text);
 
 // Runs a handler for Qt: an exception it raises is reported and goes no further, so none
 // ever crosses Qt's event machinery. Exceptions that are not std::exception are reported

@@ -30,8 +30,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include "lookup/handover.h"
 #include "lookup/request.h"
-#include "lookup/windowchannel.h"
+#include "lookup/windowpath.h"
 #include "mainform/mainform.h"
 #include "tests/support/scratchfolder.h"
 #include "toolkit/application.h"
@@ -188,7 +189,7 @@ void HandOver(const std::string& word) {
     WindowRequest request;
     request.kind = WindowRequest::Kind::LookUp;
     request.text = word;
-    const QString path = WindowServerPath();
+    const std::string path = WindowServerPath();
     std::atomic<bool> answered = false;
     std::thread laterStart([&] {
         HandOverToWindow(path, &request);

@@ -45,6 +45,11 @@ done
 # Hunspell's library package carries its version in its name.
 grep -q "libhunspell-" <<<"$depends" || fail "Depends lacks libhunspell: $depends"
 ! grep -qi webengine <<<"$depends" || fail "Depends names a web engine: $depends"
+# Nothing beyond Qt Widgets, ICU, litehtml and Hunspell (and the C and C++ run-time): Qt
+# Network would bring TLS, Kerberos and proxy libraries.
+others=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' |
+    grep -Evx 'libqt6widgets6|libqt6gui6|libqt6core6|libicu[0-9]+|liblitehtml[0-9]+|libhunspell-[0-9.-]+|libgumbo[0-9]+|libstdc\+\+6|libc6|libgcc-s1' || true)
+[ -z "$others" ] || fail "Depends names more than Qt Widgets, ICU, litehtml and Hunspell: $others"
 recommends=$(field Recommends)
 for dictionary in hunspell-ru hunspell-uk hunspell-bg hunspell-en-us; do
     grep -q "$dictionary" <<<"$recommends" || fail "Recommends lacks $dictionary: $recommends"
@@ -56,6 +61,7 @@ description=$(field Description)
 
 listing=$(dpkg-deb --contents "$package")
 for path in ./usr/bin/vombra ./usr/bin/vombra-mkdict ./usr/libexec/vombra/Vombra \
+    ./usr/libexec/vombra/vombra-send \
     ./usr/share/applications/example.vombra.Vombra.desktop \
     ./usr/share/metainfo/example.vombra.Vombra.metainfo.xml \
     ./usr/share/icons/hicolor/48x48/apps/example.vombra.Vombra.png \

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a DESTDIR under /usr and checks the tree: every file an installation
-# needs, valid desktop entry and AppStream metadata, manual pages that render without warnings,
-# and a launcher that finds the program and the dictionaries from where it lies.
+# needs, programs that load only what they need, valid desktop entry and AppStream metadata,
+# manual pages that render without warnings, and a launcher that finds the program and the
+# dictionaries from where it lies.
 #   install_tree_test.sh BUILD_DIRECTORY APPLICATION_ID
 set -uo pipefail
 build=$1
@@ -26,6 +27,7 @@ fail() {
 expected="bin/vombra
 bin/vombra-mkdict
 libexec/vombra/Vombra
+libexec/vombra/vombra-send
 share/applications/$id.desktop
 share/doc/vombra/changelog.gz
 share/doc/vombra/copyright
@@ -54,8 +56,14 @@ installed=$(cd "$usr" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C s
 [ "$installed" = "$(printf '%s\n' "$expected" | LC_ALL=C sort)" ] ||
     fail "installed files differ from the expected ones:
 $(diff <(printf '%s\n' "$expected" | LC_ALL=C sort) <(printf '%s\n' "$installed"))"
-for program in bin/vombra bin/vombra-mkdict libexec/vombra/Vombra; do
+for program in bin/vombra bin/vombra-mkdict libexec/vombra/Vombra libexec/vombra/vombra-send; do
     [ -x "$usr/$program" ] || fail "$program is not executable"
+done
+# A later start costs little: the sender loads no Qt, and nothing loads Qt Network.
+needed=$(readelf -d "$usr/libexec/vombra/vombra-send" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+! grep -qi qt <<<"$needed" || fail "vombra-send needs Qt: $(paste -sd ' ' <<<"$needed")"
+for program in libexec/vombra/Vombra libexec/vombra/vombra-send bin/vombra-mkdict; do
+    ! readelf -d "$usr/$program" | grep -q 'libQt6Network' || fail "$program needs Qt Network"
 done
 for code in ru uk bg en; do
     [ "$(wc -l <"$usr/share/vombra/dictionaries/$code/Synonyms.ogl")" -gt 10000 ] ||

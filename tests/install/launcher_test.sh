@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The launcher in an installed tree of its own, where the program is a stub that records how it
-# was started (arguments, working folder) and four small dictionaries stand in for the real
-# ones. Checks the choice of the first dictionary, what is handed to the program,
+# was started (arguments, working folder), the sender a stub that records that it was used and
+# starts the program, and four small dictionaries stand in for the real ones. Checks the
+# choice of the first dictionary, what is handed to the program and through which,
 # that later starts keep the user's files, --dictionary, --list-dictionaries, and the bad
 # inputs as one table.
 #   launcher_test.sh LAUNCHER
@@ -20,7 +21,12 @@ cat >"$prefix/libexec/vombra/Vombra" <<'EOF'
     for argument in "$@"; do echo "argument=$argument"; done
 } >"$VOMBRA_TEST_CALL"
 EOF
-chmod +x "$prefix/libexec/vombra/Vombra"
+cat >"$prefix/libexec/vombra/vombra-send" <<'EOF'
+#!/bin/sh
+: >"$VOMBRA_TEST_CALL.sender"
+exec "$@"
+EOF
+chmod +x "$prefix/libexec/vombra/Vombra" "$prefix/libexec/vombra/vombra-send"
 for code in ru uk bg en; do
     mkdir -p "$prefix/share/vombra/dictionaries/$code"
     printf 'A-%s\r\nB-%s\r\n' "$code" "$code" >"$prefix/share/vombra/dictionaries/$code/Synonyms.ogl"
@@ -39,7 +45,8 @@ fail() {
 }
 
 # Runs the launcher with a clean environment plus the given VAR=value words, then the
-# arguments after "--". Sets status, out (stdout and stderr) and call (the stub's record).
+# arguments after "--". Sets status, out (stdout and stderr) and call (the stub's record,
+# "via=sender" first when the sender started the program).
 home="$scratch/home"
 run() {
     local environment=()
@@ -52,13 +59,25 @@ run() {
     out=$(env -i PATH="$PATH" HOME="$home" DISPLAY=:none VOMBRA_TEST_CALL="$scratch/call" \
         "${environment[@]}" "$prefix/bin/vombra" "$@" 2>&1)
     status=$?
-    call=$(cat "$scratch/call" 2>/dev/null || echo "not started")
+    read_call "$scratch/call"
 }
 
+# Sets call from the stubs' records at the path, and removes them.
+read_call() {
+    call=$(cat "$1" 2>/dev/null || echo "not started")
+    if [ -e "$1.sender" ]; then
+        call="via=sender
+$call"
+    fi
+    rm -f "$1" "$1.sender"
+}
+
+# The expected arguments follow "sender:" when the sender is to start the program.
 expect_call() {
     local case=$1 expected=$2
     local arguments
     arguments=$(printf '%s\n' "$call" | sed -n 's/^argument=//p' | paste -sd '|')
+    grep -qx "via=sender" <<<"$call" && arguments="sender:$arguments"
     if [ "$status" -ne 0 ]; then
         fail "$case: exit code $status: $out"
     elif [ "$arguments" != "$expected" ]; then
@@ -87,7 +106,7 @@ while IFS='|' read -r case environment expected; do
     mkdir -p "$home"
     # shellcheck disable=SC2086
     run $environment --
-    expect_call "$case" "--activate"
+    expect_call "$case" "sender:--activate"
     [ "$(user_dictionary)" = "A-$expected" ] ||
         fail "$case: the first start copied '$(user_dictionary)', expected A-$expected"
     expect_language_record "$case" "$expected"
@@ -113,19 +132,19 @@ while IFS='|' read -r case arguments expected; do
     run LANG=ru_RU.UTF-8 -- "$@"
     expect_call "$case" "$expected"
 done <<'EOF'
-no words||--activate
-words|happy go lucky|--lookup|happy|go|lucky
-a word with spaces kept whole|'two words'|--lookup|two words
-words after --, even with a dash|-- -x y|--lookup|-x|y
+no words||sender:--activate
+words|happy go lucky|sender:--lookup|happy|go|lucky
+a word with spaces kept whole|'two words'|sender:--lookup|two words
+words after --, even with a dash|-- -x y|sender:--lookup|-x|y
 the selection|--selection|--selection
 the clipboard|--clipboard|--clipboard
 the selection from the clipboard|--selection --clipboard|--clipboard
-a dictionary and words|--dictionary ru word|--lookup|word
-a dictionary switched and words|--dictionary uk word|--reload|--lookup|word
+a dictionary and words|--dictionary ru word|sender:--lookup|word
+a dictionary switched and words|--dictionary uk word|sender:--reload|--lookup|word
 a dictionary switched and the selection|--dictionary ru --selection|--reload|--selection
 a dictionary switched and the clipboard|--dictionary uk --clipboard|--reload|--clipboard
-a dictionary in use|--dictionary uk|--activate
-a dictionary switched|--dictionary ru|--reload|--activate
+a dictionary in use|--dictionary uk|sender:--activate
+a dictionary switched|--dictionary ru|sender:--reload|--activate
 EOF
 
 # Through a link from another folder, as from a folder on PATH, the launcher still finds the
@@ -136,13 +155,13 @@ rm -f "$scratch/call"
 out=$(cd "$scratch" && env -i PATH="$PATH" HOME="$home" DISPLAY=:none \
     VOMBRA_TEST_CALL="$scratch/call" links/vombra word 2>&1)
 status=$?
-call=$(cat "$scratch/call" 2>/dev/null || echo "not started")
-expect_call "through a link" "--lookup|word"
+read_call "$scratch/call"
+expect_call "through a link" "sender:--lookup|word"
 
 # Later starts keep the user's dictionary and history, whatever the language.
 printf 'OLD\r\n' >"$home/.local/share/vombra/CFiles/history.trv"
 run LANG=uk_UA.UTF-8 --
-expect_call "second start" "--activate"
+expect_call "second start" "sender:--activate"
 [ "$(user_dictionary)" = "A-ru" ] || fail "a second start replaced the dictionary: $(user_dictionary)"
 
 run LANG=uk_UA.UTF-8 -- --list-dictionaries
@@ -154,12 +173,12 @@ run LANG=uk_UA.UTF-8 -- --list-dictionaries
 # again, so that the record comes with it.
 rm "$home/.local/share/vombra/Synonyms/Synonyms.lang"
 run -- --dictionary ru
-expect_call "--dictionary ru without its record" "--reload|--activate"
+expect_call "--dictionary ru without its record" "sender:--reload|--activate"
 expect_language_record "--dictionary ru without its record" ru
 
 # --dictionary replaces the pair, keeps the history, leaves nothing behind and starts.
 run LANG=uk_UA.UTF-8 -- --dictionary bg
-expect_call "--dictionary bg" "--reload|--activate"
+expect_call "--dictionary bg" "sender:--reload|--activate"
 [ "$(user_dictionary)" = "A-bg" ] || fail "--dictionary bg left $(user_dictionary)"
 expect_language_record "--dictionary bg" bg
 cmp -s "$prefix/share/vombra/dictionaries/bg/Synonyms.uvs" \
@@ -175,7 +194,7 @@ expect_language_record "--dictionary=en" en
 
 # XDG_DATA_HOME moves the working folder.
 run XDG_DATA_HOME="$scratch/data" LANG=uk_UA.UTF-8 --
-expect_call "XDG_DATA_HOME" "--activate"
+expect_call "XDG_DATA_HOME" "sender:--activate"
 [ "$(head -n 1 "$scratch/data/vombra/Synonyms/Synonyms.ogl" | tr -d '\r')" = "A-uk" ] ||
     fail "XDG_DATA_HOME: no Ukrainian dictionary in $scratch/data/vombra"
 
@@ -185,8 +204,8 @@ rm -f "$scratch/call"
 out=$(cd "$scratch" && env -i PATH="$PATH" HOME="$home" DISPLAY=:none XDG_DATA_HOME=relative \
     VOMBRA_TEST_CALL="$scratch/call" "$prefix/bin/vombra" 2>&1)
 status=$?
-call=$(cat "$scratch/call" 2>/dev/null || echo "not started")
-expect_call "a relative XDG_DATA_HOME" "--activate"
+read_call "$scratch/call"
+expect_call "a relative XDG_DATA_HOME" "sender:--activate"
 grep -qx "folder=$home/.local/share/vombra" <<<"$call" ||
     fail "a relative XDG_DATA_HOME: the program started elsewhere: $call"
 [ ! -e "$scratch/relative" ] || fail "a relative XDG_DATA_HOME made $scratch/relative"
@@ -209,9 +228,8 @@ for pair in 1 2 3 4 5 6; do
         status=$status_a
         [ $side = b ] && status=$status_b
         out=$(cat "$scratch/out-$side")
-        call=$(cat "$scratch/call-$side" 2>/dev/null || echo "not started")
-        rm -f "$scratch/call-$side"
-        expect_call "first starts at once, pair $pair, start $side" "--lookup|word-$side"
+        read_call "$scratch/call-$side"
+        expect_call "first starts at once, pair $pair, start $side" "sender:--lookup|word-$side"
     done
     [ "$(user_dictionary)" = "A-bg" ] || fail "first starts at once, pair $pair: $(user_dictionary)"
     leftovers=$(find "$home/.local/share/vombra" -mindepth 1 -maxdepth 1 -name '.*')
@@ -261,12 +279,14 @@ no HOME and no XDG_DATA_HOME|:|HOME=||1|neither HOME nor an absolute XDG_DATA_HO
 no HOME and a relative XDG_DATA_HOME|:|HOME= XDG_DATA_HOME=data||1|neither HOME nor an absolute XDG_DATA_HOME is set
 EOF
 
-# A program that is missing: a clear message, not the shell's.
-mv "$prefix/libexec/vombra/Vombra" "$scratch/Vombra.away"
-run --
-[ "$status" -eq 1 ] && grep -q "is missing: reinstall Vombra" <<<"$out" ||
-    fail "missing program: $status, $out"
-mv "$scratch/Vombra.away" "$prefix/libexec/vombra/Vombra"
+# A program or a sender that is missing: a clear message, not the shell's.
+for file in Vombra vombra-send; do
+    mv "$prefix/libexec/vombra/$file" "$scratch/$file.away"
+    run --
+    [ "$status" -eq 1 ] && grep -q "vombra/$file is missing: reinstall Vombra" <<<"$out" ||
+        fail "missing $file: $status, $out"
+    mv "$scratch/$file.away" "$prefix/libexec/vombra/$file"
+done
 
 if [ "$failures" -ne 0 ]; then
     echo "launcher test: $failures failures"

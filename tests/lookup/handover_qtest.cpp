@@ -8,17 +8,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
-#include <QLocalSocket>
 #include <QProcess>
 #include <QtTest>
 
 #include "dictionary/codepage.h"
+#include "lookup/handover.h"
 #include "lookup/singlewindow.h"
 #include "lookup/windowchannel.h"
+#include "lookup/windowpath.h"
 #include "tests/gui/formfixture.h"
 #include "vombra.h"
 
@@ -52,13 +54,21 @@ struct ClientRun {
     QString errors;
 };
 
-// Runs the program as a later start in the working folder and waits for it to end, while
-// this window takes its request.
-ClientRun RunLaterStart(const QStringList& arguments) {
+// The later start: the program itself, or vombra-send in front of a program that is not
+// there, so that only a hand-over by the sender itself succeeds.
+enum class Starter { Program, Sender };
+
+// Runs the later start in the working folder and waits for it to end, while this window takes
+// its request.
+ClientRun RunLaterStart(const QStringList& arguments, Starter starter = Starter::Program) {
     QProcess process;
     process.setWorkingDirectory(QDir::currentPath());
     QSignalSpy finished(&process, &QProcess::finished);
-    process.start(VOMBRA_BINARY, arguments);
+    if (starter == Starter::Sender) {
+        process.start(VOMBRA_SENDER, QStringList{"/nonexistent/Vombra"} + arguments);
+    } else {
+        process.start(VOMBRA_BINARY, arguments);
+    }
     if (finished.isEmpty() && !finished.wait(kWaitMilliseconds)) {
         process.kill();
         process.waitForFinished();
@@ -119,28 +129,50 @@ private:
     std::optional<int> handedOver_;
 };
 
-// Writes the bytes straight to the window's socket and waits for the window to close the
-// connection; answers what the window sent back.
+// The address of the local socket at `path`.
+sockaddr_un SocketAddress(const QByteArray& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(),
+                std::min(static_cast<std::size_t>(path.size()), sizeof address.sun_path - 1));
+    return address;
+}
+
+// Writes the bytes straight to the window's socket and waits, while the window's events run,
+// for the window to close the connection; answers what the window sent back.
 QByteArray SendRaw(const QByteArray& bytes) {
-    QLocalSocket socket;
-    socket.connectToServer(WindowServerPath());
-    if (!socket.waitForConnected(kWaitMilliseconds)) {
+    const sockaddr_un address = SocketAddress(QByteArray::fromStdString(WindowServerPath()));
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::send(descriptor, bytes.constData(), static_cast<std::size_t>(bytes.size()),
+               MSG_NOSIGNAL) != bytes.size()) {
+        ::close(descriptor);
         return "not connected";
     }
-    QSignalSpy disconnected(&socket, &QLocalSocket::disconnected);
-    socket.write(bytes);
-    if (disconnected.isEmpty() && !disconnected.wait(kWaitMilliseconds)) {
-        return "not closed by the window";
+    QByteArray answer = "not closed by the window";
+    QByteArray received;
+    for (QDeadlineTimer deadline(kWaitMilliseconds); !deadline.hasExpired();) {
+        QCoreApplication::processEvents();
+        pollfd readable{descriptor, POLLIN, 0};
+        if (::poll(&readable, 1, 20) != 1) {
+            continue;
+        }
+        char buffer[64];
+        const ssize_t got = ::recv(descriptor, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got > 0) {
+            received.append(buffer, got);
+        } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+            answer = received;  // closed, or reset with bytes unread
+            break;
+        }
     }
-    return socket.readAll();
+    ::close(descriptor);
+    return answer;
 }
 
 // Leaves a socket file that nothing listens at, as a crashed window does.
-void LeaveStaleSocket(const QString& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = path.toLocal8Bit();
-    std::memcpy(address.sun_path, name.constData(), name.size());
+void LeaveStaleSocket(const std::string& path) {
+    const sockaddr_un address = SocketAddress(QByteArray::fromStdString(path));
     const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     ::close(descriptor);
@@ -152,15 +184,6 @@ void BecomeAnotherUser() {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
         ::_exit(2);
     }
-}
-
-// The address of the local socket at `path`.
-sockaddr_un SocketAddress(const QByteArray& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.constData(),
-                std::min(static_cast<std::size_t>(path.size()), sizeof address.sun_path - 1));
-    return address;
 }
 
 }  // namespace
@@ -179,25 +202,34 @@ private slots:
     // A later start looks its text up in the running window as a double-click does: the
     // headword shown before goes into the history, the text into the box, the grid and the
     // pane move to the text's headword.
+    // The program and vombra-send alike.
     void LooksUpInTheRunningWindow_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("box");
         QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("bySender");
         const QString ya = QString(130, QChar(0x044F));
-        QTest::newRow("word") << QStringList{"--lookup", "cat"} << "cat" << 3;
-        QTest::newRow("words joined") << QStringList{"--lookup", "big", "cat"} << "big cat" << 1;
-        QTest::newRow("trimmed") << QStringList{"--lookup", "  dog\t"} << "dog" << 4;
-        QTest::newRow("Cyrillic") << QStringList{"--lookup", "як"} << "як" << 5;
-        QTest::newRow("outside the code page") << QStringList{"--lookup", "café"} << "caf?" << 2;
-        QTest::newRow("130 bytes, no such headword") << QStringList{"--lookup", ya} << ya << 0;
+        const auto add = [](const char* name, const QStringList& arguments, const QString& box,
+                            int row) {
+            QTest::addRow("%s", name) << arguments << box << row << false;
+            QTest::addRow("%s, by the sender", name) << arguments << box << row << true;
+        };
+        add("word", {"--lookup", "cat"}, "cat", 3);
+        add("words joined", {"--lookup", "big", "cat"}, "big cat", 1);
+        add("trimmed", {"--lookup", "  dog\t"}, "dog", 4);
+        add("Cyrillic", {"--lookup", "як"}, "як", 5);
+        add("outside the code page", {"--lookup", "café"}, "caf?", 2);
+        add("130 bytes, no such headword", {"--lookup", ya}, ya, 0);
     }
     void LooksUpInTheRunningWindow() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, box);
         QFETCH(int, row);
+        QFETCH(bool, bySender);
         RunningWindow window;
         QVERIFY(window.Listening());
-        const ClientRun run = RunLaterStart(arguments);
+        const ClientRun run =
+            RunLaterStart(arguments, bySender ? Starter::Sender : Starter::Program);
         QVERIFY(window.Fixture().PageText().contains(
             Decoded("entry of " + kHeadwords[static_cast<std::size_t>(row)])));
         QCOMPARE(run.exitCode, 0);
@@ -269,7 +301,7 @@ private slots:
         std::ofstream("Synonyms/Synonyms.ogl", std::ios::binary) << "ELK\r\nFOX\r\n";
         std::ofstream("Synonyms/Synonyms.uvs", std::ios::binary)
             << "ELK<div>elk</div>\r\nFOX<div>fox</div>\r\n";
-        const ClientRun run = RunLaterStart({"--reload", "--activate"});
+        const ClientRun run = RunLaterStart({"--reload", "--activate"}, Starter::Sender);
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.errors, QString());
         const RunningWindow::State expected{"", 0, {"ANT", "OLD"}};
@@ -291,12 +323,14 @@ private slots:
     }
 
     // Texts that cannot be looked up end the later start with a reason and change nothing;
-    // so does an activation, but for bringing the window forward.
+    // so does an activation, but for bringing the window forward. The sender answers as the
+    // program does; the selection and the clipboard need the program.
     void RefusesBadTextsAndActivatesWithoutALookUp() {
         struct Case {
             QStringList arguments;
             int exitCode;
             QString errors;
+            bool bySenderToo = true;
         };
         const QString tooLong =
             "Vombra: The text to look up is too long: 131 bytes in the code "
@@ -308,19 +342,26 @@ private slots:
             {{"--lookup", QString(131, 'x')}, 1, tooLong},
             {{"--lookup", QString(131, QChar(0x044F))}, 1, tooLong},
             {{"--lookup", QString(65, 'x'), QString(65, 'x')}, 1, tooLong},
-            {{"--selection"}, 1, "Vombra: Nothing to look up: the selection is empty.\n"},
-            {{"--clipboard"}, 1, "Vombra: Nothing to look up: the clipboard is empty.\n"},
+            {{"--selection"}, 1, "Vombra: Nothing to look up: the selection is empty.\n", false},
+            {{"--clipboard"}, 1, "Vombra: Nothing to look up: the clipboard is empty.\n", false},
             {{"--activate"}, 0, ""},
+            {{"--reload", "--lookup", "   "}, 1, empty},
         };
         RunningWindow window;
         const RunningWindow::State before = window.Shown();
         window.Fixture().MarkPage();
         for (const Case& bad : cases) {
-            const ClientRun run = RunLaterStart(bad.arguments);
-            const QByteArray name = bad.arguments.join(' ').left(40).toUtf8();
-            QVERIFY2(run.exitCode == bad.exitCode, name);
-            QVERIFY2(run.errors == bad.errors, qPrintable(name + ": " + run.errors));
-            QVERIFY2(window.Shown() == before, name);
+            for (const Starter starter : {Starter::Program, Starter::Sender}) {
+                if (starter == Starter::Sender && !bad.bySenderToo) {
+                    continue;
+                }
+                const ClientRun run = RunLaterStart(bad.arguments, starter);
+                const QByteArray name = (starter == Starter::Sender ? "sender " : "program ") +
+                                        bad.arguments.join(' ').left(40).toUtf8();
+                QVERIFY2(run.exitCode == bad.exitCode, name);
+                QVERIFY2(run.errors == bad.errors, qPrintable(name + ": " + run.errors));
+                QVERIFY2(window.Shown() == before, name);
+            }
         }
         QVERIFY(window.Fixture().PageMarked());
     }
@@ -356,6 +397,48 @@ private slots:
         QVERIFY(window.Fixture().PageText().contains("entry of DOG"));
     }
 
+    // Connections that send nothing, as many as the window reads at a time, make a request
+    // wait but never lose it: each is dropped after a while, and the request is taken then.
+    void TakesARequestThatWaitedBehindIdleConnections() {
+        RunningWindow window;
+        const sockaddr_un address = SocketAddress(QByteArray::fromStdString(WindowServerPath()));
+        std::vector<int> idle;
+        for (int i = 0; i < WindowServer::kMostConnections; ++i) {
+            idle.push_back(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+            QVERIFY(::connect(idle.back(), reinterpret_cast<const sockaddr*>(&address),
+                              sizeof address) == 0);
+        }
+        QCOMPARE(SendRaw("VOMBRA/1 LOOKUP - dog\n"), QByteArray("OK\n"));
+        QCOMPARE(window.Shown().row, 4);
+        for (const int descriptor : idle) {
+            ::close(descriptor);
+        }
+    }
+
+    // The socket is made closed to everyone else, leaves nothing else behind in its folder and
+    // goes with the server; a path that cannot be listened at says why.
+    void ListensAtAPathOfThisUsersAlone() {
+        const QTemporaryDir folder;
+        const std::string path = folder.filePath("window.socket").toStdString();
+        {
+            WindowServer server([](const WindowRequest&) {});
+            QVERIFY(server.Listen(path));
+            struct stat status {};
+            QCOMPARE(::lstat(path.c_str(), &status), 0);
+            QVERIFY(S_ISSOCK(status.st_mode));
+            QCOMPARE(status.st_mode & 0777, 0700u);
+            QCOMPARE(QDir(folder.path())
+                         .entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                    QDir::NoDotAndDotDot),
+                     QStringList{"window.socket"});
+        }
+        QVERIFY(!std::filesystem::exists(path));
+
+        WindowServer server([](const WindowRequest&) {});
+        QVERIFY(!server.Listen(folder.filePath("missing/window.socket").toStdString()));
+        QCOMPARE(server.Problem(), std::string("No such file or directory"));
+    }
+
     // A socket file left by a crash is replaced, and the new window takes requests.
     void ReplacesAStaleSocket() {
         RunningWindow window({}, [] { LeaveStaleSocket(WindowServerPath()); });
@@ -373,7 +456,7 @@ private slots:
         }
         RunningWindow window;
         const RunningWindow::State before = window.Shown();
-        const QByteArray path = WindowServerPath().toLocal8Bit();
+        const QByteArray path = QByteArray::fromStdString(WindowServerPath());
         ::chmod(runtime_.path().toLocal8Bit().constData(), 0711);
         ::chmod(path.constData(), 0777);
         const pid_t child = ::fork();
@@ -413,7 +496,7 @@ private slots:
         if (::getuid() != 0) {
             QSKIP("needs root to listen as another user");
         }
-        const QByteArray path = WindowServerPath().toLocal8Bit();
+        const QByteArray path = QByteArray::fromStdString(WindowServerPath());
         ::chmod(runtime_.path().toLocal8Bit().constData(), 0777);
         int done[2];
         QVERIFY(::pipe(done) == 0);

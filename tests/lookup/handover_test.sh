@@ -2,23 +2,25 @@
 # The real program on both sides of the hand-over, under Xvfb: a start with a word when no
 # window runs, later starts with the selection, the clipboard, an activation and an empty
 # text, two starts at the same moment, and a start after a crash left its socket behind;
-# inflected words found by their stems, and the dictionary read again on request.
+# inflected words found by their stems, and the dictionary read again on request. vombra-send,
+# as the launcher runs it, starts the window when none runs and hands over to one that runs.
 # What each window showed is read back from its history file, which it saves on SIGTERM:
 # every lookup records the headword shown before it.
 set -euo pipefail
 binary=$1
+sender=$2
 
-if [ "${2:-}" != "--inside-x" ]; then
+if [ "${3:-}" != "--inside-x" ]; then
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
     mkdir -m 700 "$work/runtime"
     export XDG_RUNTIME_DIR="$work/runtime"
     # The X server keeps running between clients (-noreset): one that resets when its last
     # client leaves refuses the next start for a moment.
-    QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$binary" --inside-x "$work"
+    QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$binary" "$sender" --inside-x "$work"
     exit
 fi
-work=$3
+work=$4
 
 fail() {
     echo "handover test: $*"
@@ -84,13 +86,14 @@ close_window() {
 }
 
 echo "1. a start with a word, then later starts"
-# 1. No window runs: the word is looked up after the start-up, and row 0 is not recorded.
-#    Later starts hand over and end: the selection, the clipboard, an activation, and an
-#    empty text, which is refused.
+# 1. No window runs: the sender starts the program, which looks the word up after the
+#    start-up, and row 0 is not recorded. Later starts hand over and end: the selection, the
+#    clipboard, an activation, and an empty text, which is refused, by the program and by the
+#    sender alike.
 first="$work/first"
 make_folder "$first"
 cd "$first"
-"$binary" --lookup dog >"$work/first.log" 2>&1 &
+"$sender" "$binary" --lookup dog >"$work/first.log" 2>&1 &
 window=$!
 wait_for_window
 
@@ -103,23 +106,29 @@ clipboard_owner=$!
 "$binary" --clipboard || fail "--clipboard ended with $?"
 kill "$clipboard_owner"
 "$binary" --activate || fail "--activate ended with $?"
-status=0
-message=$("$binary" --lookup "   " 2>&1) || status=$?
-[ "$status" -eq 1 ] || fail "an empty text ended with $status"
-[ "$message" = "Vombra: Nothing to look up: the text is empty." ] || fail "message: $message"
+"$sender" "$binary" --activate || fail "the sender's --activate ended with $?"
+for start in "$binary" "$sender $binary"; do
+    status=0
+    # shellcheck disable=SC2086
+    message=$($start --lookup "   " 2>&1) || status=$?
+    [ "$status" -eq 1 ] || fail "$start: an empty text ended with $status"
+    [ "$message" = "Vombra: Nothing to look up: the text is empty." ] ||
+        fail "$start: message: $message"
+done
 
 [ "$(windows)" -eq 1 ] || fail "$(windows) windows"
 close_window "$window"
 expect_history "$first" 'CAT\r\nDOG\r\nOLD\r\n'
 
 echo "2. two starts at the same moment"
-# 2. Two starts at the same moment end with one window: one of them hands over to the other.
+# 2. Two starts at the same moment, through the sender, end with one window: one of them
+#    hands over to the other.
 second="$work/second"
 make_folder "$second"
 cd "$second"
-"$binary" --activate >"$work/second-a.log" 2>&1 &
+"$sender" "$binary" --activate >"$work/second-a.log" 2>&1 &
 a=$!
-"$binary" --activate >"$work/second-b.log" 2>&1 &
+"$sender" "$binary" --activate >"$work/second-b.log" 2>&1 &
 b=$!
 wait_until '! kill -0 $a 2>/dev/null || ! kill -0 $b 2>/dev/null'
 if kill -0 "$a" 2>/dev/null; then
@@ -134,17 +143,18 @@ kill -0 "$window" || fail "the window has gone"
 close_window "$window"
 
 echo "3. a start after a crash"
-# 3. A crash leaves the socket behind: the next start replaces it and takes requests.
+# 3. A crash leaves the socket behind: the next start, through the sender, replaces it and
+#    takes requests.
 "$binary" >"$work/crashed.log" 2>&1 &
 crashed=$!
 wait_for_window
 kill -KILL "$crashed"
 wait "$crashed" || true
 ls "$XDG_RUNTIME_DIR"/vombra-*.socket >/dev/null || fail "no socket left by the crash"
-"$binary" --lookup cat >"$work/third.log" 2>&1 &
+"$sender" "$binary" --lookup cat >"$work/third.log" 2>&1 &
 window=$!
 wait_for_window
-"$binary" --lookup dog || fail "the start after the crash did not take the request"
+"$sender" "$binary" --lookup dog || fail "the start after the crash did not take the request"
 close_window "$window"
 expect_history "$second" 'CAT\r\nOLD\r\n'
 # A working folder with a dictionary of Russian headwords, in the code page, and its language

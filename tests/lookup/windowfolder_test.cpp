@@ -9,7 +9,6 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -17,7 +16,7 @@
 #include "lookup/peercredentials.h"
 #include "lookup/privatefolder.h"
 #include "lookup/startlock.h"
-#include "lookup/windowchannel.h"
+#include "lookup/windowpath.h"
 #include "tests/support/scratchfolder.h"
 
 namespace vombra {
@@ -81,7 +80,7 @@ protected:
 };
 
 TEST_F(WithoutRuntimeFolder, TheSocketLiesInAWorkingFolderOfTheUsersAlone) {
-    const std::string path = WindowServerPath().toStdString();
+    const std::string path = WindowServerPath();
     EXPECT_EQ(path, working_.Path(".vombra.socket"));
     ExpectOnlyThisUserWrites(working_.Path());
     EXPECT_FALSE(fs::exists(OwnTemporaryFolder()));
@@ -91,7 +90,7 @@ TEST_F(WithoutRuntimeFolder, TheSocketLiesInAWorkingFolderOfTheUsersAlone) {
 // a folder of the user's alone in the temporary folder, made with mode 0700.
 TEST_F(WithoutRuntimeFolder, ElseInAFolderOfTheUsersAloneInTheTemporaryFolder) {
     ::chmod(working_.Path().c_str(), 01777);
-    std::string path = WindowServerPath().toStdString();
+    std::string path = WindowServerPath();
     EXPECT_EQ(fs::path(path).parent_path(), OwnTemporaryFolder());
     EXPECT_EQ(Status(OwnTemporaryFolder()).st_mode & 07777, 0700u);
     ExpectOnlyThisUserWrites(OwnTemporaryFolder());
@@ -100,7 +99,7 @@ TEST_F(WithoutRuntimeFolder, ElseInAFolderOfTheUsersAloneInTheTemporaryFolder) {
     const std::string deep = working_.Path(std::string(120, 'd'));
     fs::create_directory(deep);
     fs::current_path(deep);
-    path = WindowServerPath().toStdString();
+    path = WindowServerPath();
     EXPECT_EQ(fs::path(path).parent_path(), OwnTemporaryFolder());
     EXPECT_LE(path.size(), static_cast<std::size_t>(kLongestSocketPath));
     fs::current_path(working_.Path());
@@ -146,13 +145,13 @@ TEST_F(WithoutRuntimeFolder, XdgRuntimeDirComesFirstWhenItsPathsFit) {
     ScratchFolder runtime;
     {
         const EnvironmentVariable set("XDG_RUNTIME_DIR", runtime.Path());
-        EXPECT_EQ(fs::path(WindowServerPath().toStdString()).parent_path(),
+        EXPECT_EQ(fs::path(WindowServerPath()).parent_path(),
                   fs::path(runtime.Path("socket")).parent_path());
     }
     const std::string deep = runtime.Path(std::string(110, 'r'));
     fs::create_directory(deep);
     const EnvironmentVariable set("XDG_RUNTIME_DIR", deep);
-    EXPECT_EQ(WindowServerPath().toStdString(), working_.Path(".vombra.socket"));
+    EXPECT_EQ(WindowServerPath(), working_.Path(".vombra.socket"));
 }
 
 class StartLockFile : public testing::Test {

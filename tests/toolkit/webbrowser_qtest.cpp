@@ -1,7 +1,10 @@
 #include "toolkit/webbrowser.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,8 +18,6 @@
 #include <QImage>
 #include <QMenu>
 #include <QScrollBar>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBoundaryFinder>
@@ -62,6 +63,45 @@ QString Zag(const QString& label) {
 QString Words(const QString& words) {
     return QStringLiteral("<div>%1</div>").arg(words);
 }
+
+// A TCP listener on the loopback address, where an entry's requests would go: no one should
+// ever connect to it.
+class LoopbackListener {
+public:
+    LoopbackListener()
+        : descriptor_(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        listening_ =
+            ::bind(descriptor_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(descriptor_, 16) == 0 &&
+            ::getsockname(descriptor_, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+        port_ = ntohs(address.sin_port);
+    }
+    LoopbackListener(const LoopbackListener&) = delete;
+    LoopbackListener& operator=(const LoopbackListener&) = delete;
+    ~LoopbackListener() { ::close(descriptor_); }
+
+    bool Listening() const { return listening_; }
+    int Port() const { return port_; }
+
+    // Takes the connections that wait, and answers how many there were.
+    int TakeConnections() {
+        int connections = 0;
+        for (int connection; (connection = ::accept(descriptor_, nullptr, nullptr)) >= 0;) {
+            ::close(connection);
+            ++connections;
+        }
+        return connections;
+    }
+
+private:
+    int descriptor_;
+    bool listening_ = false;
+    int port_ = 0;
+};
 
 // Files opened in a folder, as inotify reports them.
 class OpenWatch {
@@ -158,19 +198,12 @@ private:
     QString CopiedByKeys();
 
     std::unique_ptr<TWebBrowser> view_;
-    QTcpServer server_;
-    int connections_ = 0;
+    LoopbackListener server_;
     QTemporaryDir files_;
 };
 
 void WebBrowserTest::initTestCase() {
-    QVERIFY(server_.listen(QHostAddress::LocalHost, 0));
-    connect(&server_, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket* socket = server_.nextPendingConnection()) {
-            ++connections_;
-            socket->close();
-        }
-    });
+    QVERIFY(server_.Listening());
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::red);
     QVERIFY(picture.save(files_.filePath(QStringLiteral("picture.png"))));
@@ -759,12 +792,12 @@ void WebBrowserTest::HostileEntriesStayInTheirPage_data() {
 void WebBrowserTest::HostileEntriesStayInTheirPage() {
     QFETCH(QString, entry);
     QFETCH(QString, shown);
-    const QString server = QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort());
+    const QString server = QStringLiteral("http://127.0.0.1:%1").arg(server_.Port());
     const QString picture = files_.filePath(QStringLiteral("picture.png"));
     const QString sheet = files_.filePath(QStringLiteral("sheet.css"));
     OpenWatch opens(files_.path());
     QVERIFY(opens.Valid());
-    connections_ = 0;
+    server_.TakeConnections();
 
     const QString body = QString(entry)
                              .replace(QStringLiteral("%1"), server)
@@ -801,8 +834,7 @@ void WebBrowserTest::HostileEntriesStayInTheirPage() {
 
     // A connection would be waiting in the server's queue by now.
     QCoreApplication::processEvents();
-    QVERIFY(!server_.hasPendingConnections());
-    QCOMPARE(connections_, 0);
+    QCOMPARE(server_.TakeConnections(), 0);
     QCOMPARE(opens.Events(), 0);
 }
 
