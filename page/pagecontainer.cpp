@@ -54,7 +54,56 @@ QStringList FontFamilies(const QString& faceList, QFont::StyleHint& hint) {
     return families;
 }
 
+QPainter& PainterOf(litehtml::uint_ptr hdc) {
+    return *reinterpret_cast<QPainter*>(hdc);
+}
+
 }  // namespace
+
+litehtml::uint_ptr DrawingContext(QPainter& painter) {
+    return reinterpret_cast<litehtml::uint_ptr>(&painter);
+}
+
+// The painter of one draw call, clipped to the clips that litehtml has set, and as it was
+// before once the call is done.
+class PageContainer::ClippedPainter {
+public:
+    ClippedPainter(litehtml::uint_ptr hdc, const std::vector<Clip>& clips)
+        : painter_(PainterOf(hdc))
+        , clipped_(!clips.empty()) {
+        if (!clipped_) {
+            return;
+        }
+        painter_.save();
+        const QRect window = painter_.window();
+        for (const Clip& clip : clips) {
+            QRect box = clip.box;
+            if (!clip.horizontal) {
+                box.setLeft(window.left());
+                box.setRight(window.right());
+            }
+            if (!clip.vertical) {
+                box.setTop(window.top());
+                box.setBottom(window.bottom());
+            }
+            painter_.setClipRect(box.intersected(window), Qt::IntersectClip);
+        }
+    }
+    ~ClippedPainter() {
+        if (clipped_) {
+            painter_.restore();
+        }
+    }
+    ClippedPainter(const ClippedPainter&) = delete;
+    ClippedPainter& operator=(const ClippedPainter&) = delete;
+
+    QPainter& operator*() const { return painter_; }
+    QPainter* operator->() const { return &painter_; }
+
+private:
+    QPainter& painter_;
+    const bool clipped_;
+};
 
 QPoint PagePoint(long long x, long long y) {
     return {static_cast<int>(std::clamp(x, -kCoordinateLimit, kCoordinateLimit)),
@@ -82,11 +131,6 @@ PageContainer::PageContainer()
     : cursor_(QStringLiteral("auto")) {}
 
 PageContainer::~PageContainer() = default;
-
-void PageContainer::SetPainter(QPainter* painter) {
-    painter_ = painter;
-    clipDepth_ = 0;
-}
 
 void PageContainer::SetClientWidth(int width) {
     clientWidth_ = width;
@@ -187,20 +231,18 @@ int PageContainer::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr 
     return width;
 }
 
-void PageContainer::draw_text(litehtml::uint_ptr /*hdc*/, const litehtml::tchar_t* text,
+void PageContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text,
                               litehtml::uint_ptr hFont, litehtml::web_color color,
                               const litehtml::position& pos) {
-    if (painter_ == nullptr) {
-        return;
-    }
     const QRect box = PageRect(pos.x, pos.y, std::max(pos.width, 1), std::max(pos.height, 1));
-    if (!box.intersects(painter_->window())) {
+    if (!box.intersects(PainterOf(hdc).window())) {
         return;
     }
     const PageFont& font = FontOf(hFont);
     const QPointF topLeft(box.left(), box.top() + box.height() - std::ceil(font.metrics.descent()) -
                                           font.metrics.ascent());
-    DrawText(*painter_, font, QString::fromUtf8(text), topLeft, ToQColor(color));
+    const ClippedPainter painter(hdc, clips_);
+    DrawText(*painter, font, QString::fromUtf8(text), topLeft, ToQColor(color));
 }
 
 int PageContainer::pt_to_px(int pt) const {
@@ -215,38 +257,35 @@ const litehtml::tchar_t* PageContainer::get_default_font_name() const {
     return "serif";
 }
 
-void PageContainer::draw_list_marker(litehtml::uint_ptr /*hdc*/,
-                                     const litehtml::list_marker& marker) {
-    if (painter_ == nullptr) {
-        return;
-    }
+void PageContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) {
     const QRect box = PageRect(marker.pos)
-                          .intersected(painter_->window().adjusted(-kDrawMargin, -kDrawMargin,
-                                                                   kDrawMargin, kDrawMargin));
+                          .intersected(PainterOf(hdc).window().adjusted(-kDrawMargin, -kDrawMargin,
+                                                                        kDrawMargin, kDrawMargin));
     if (box.isEmpty()) {
         return;
     }
     const QColor color = ToQColor(marker.color);
-    painter_->save();
-    painter_->setRenderHint(QPainter::Antialiasing);
+    const ClippedPainter painter(hdc, clips_);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
     switch (marker.marker_type) {
         case litehtml::list_style_type_circle:
-            painter_->setPen(color);
-            painter_->setBrush(Qt::NoBrush);
-            painter_->drawEllipse(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
+            painter->setPen(color);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawEllipse(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
             break;
         case litehtml::list_style_type_disc:
-            painter_->setPen(Qt::NoPen);
-            painter_->setBrush(color);
-            painter_->drawEllipse(box);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(color);
+            painter->drawEllipse(box);
             break;
         case litehtml::list_style_type_square:
-            painter_->fillRect(box, color);
+            painter->fillRect(box, color);
             break;
         default:
             break;
     }
-    painter_->restore();
+    painter->restore();
 }
 
 void PageContainer::load_image(const litehtml::tchar_t* /*src*/,
@@ -258,26 +297,24 @@ void PageContainer::get_image_size(const litehtml::tchar_t* /*src*/,
     sz.height = 0;
 }
 
-void PageContainer::draw_background(litehtml::uint_ptr /*hdc*/,
-                                    const litehtml::background_paint& bg) {
-    if (painter_ == nullptr || bg.color.alpha == 0) {
+void PageContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) {
+    if (bg.color.alpha == 0) {
         return;
     }
     const QRect window =
-        painter_->window().adjusted(-kDrawMargin, -kDrawMargin, kDrawMargin, kDrawMargin);
+        PainterOf(hdc).window().adjusted(-kDrawMargin, -kDrawMargin, kDrawMargin, kDrawMargin);
     const QRect box = bg.is_root ? window : PageRect(bg.clip_box).intersected(window);
     if (!box.isEmpty()) {
-        painter_->fillRect(box, ToQColor(bg.color));
+        const ClippedPainter painter(hdc, clips_);
+        painter->fillRect(box, ToQColor(bg.color));
     }
 }
 
-void PageContainer::draw_borders(litehtml::uint_ptr /*hdc*/, const litehtml::borders& borders,
+void PageContainer::draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& borders,
                                  const litehtml::position& draw_pos, bool /*root*/) {
-    if (painter_ == nullptr) {
-        return;
-    }
+    const ClippedPainter painter(hdc, clips_);
     const QRect window =
-        painter_->window().adjusted(-kDrawMargin, -kDrawMargin, kDrawMargin, kDrawMargin);
+        painter->window().adjusted(-kDrawMargin, -kDrawMargin, kDrawMargin, kDrawMargin);
     const auto side = [&](const litehtml::border& border, const QRect& box) {
         if (border.width <= 0 || border.style == litehtml::border_style_none ||
             border.style == litehtml::border_style_hidden || border.color.alpha == 0) {
@@ -285,7 +322,7 @@ void PageContainer::draw_borders(litehtml::uint_ptr /*hdc*/, const litehtml::bor
         }
         const QRect shown = box.intersected(window);
         if (!shown.isEmpty()) {
-            painter_->fillRect(shown, ToQColor(border.color));
+            painter->fillRect(shown, ToQColor(border.color));
         }
     };
     const QRect box = PageRect(draw_pos);
@@ -341,30 +378,13 @@ void PageContainer::import_css(litehtml::tstring& text, const litehtml::tstring&
 void PageContainer::set_clip(const litehtml::position& pos,
                              const litehtml::border_radiuses& /*bdr_radius*/, bool valid_x,
                              bool valid_y) {
-    if (painter_ == nullptr) {
-        return;
-    }
-    painter_->save();
-    ++clipDepth_;
-    const QRect window = painter_->window();
-    QRect clip = PageRect(pos);
-    if (!valid_x) {
-        clip.setLeft(window.left());
-        clip.setRight(window.right());
-    }
-    if (!valid_y) {
-        clip.setTop(window.top());
-        clip.setBottom(window.bottom());
-    }
-    painter_->setClipRect(clip.intersected(window), Qt::IntersectClip);
+    clips_.push_back({PageRect(pos), valid_x, valid_y});
 }
 
 void PageContainer::del_clip() {
-    if (painter_ == nullptr || clipDepth_ == 0) {
-        return;
+    if (!clips_.empty()) {
+        clips_.pop_back();
     }
-    --clipDepth_;
-    painter_->restore();
 }
 
 void PageContainer::get_client_rect(litehtml::position& client) const {

@@ -5,6 +5,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include <QColor>
 #include <QFont>
@@ -35,17 +36,19 @@ struct PageFont {
     std::unordered_map<std::string, int> widths;
 };
 
-// Draws litehtml's page with a QPainter, in device-independent pixels. It loads nothing: style
-// sheets, images and fonts a page names answer with nothing. Values the page gives are kept in
-// a sane range here (font sizes, what is drawn) so that no page can ask for an absurd amount of
-// work.
+// The drawing context that a document draws into through PageContainer: the painter.
+//     document->draw(DrawingContext(painter), -scrollX, -scrollY, &clip);
+litehtml::uint_ptr DrawingContext(QPainter& painter);
+
+// Draws litehtml's page with a QPainter, the drawing context that litehtml hands to each draw
+// call (DrawingContext), in device-independent pixels. It loads nothing: style sheets, images
+// and fonts a page names answer with nothing. Values the page gives are kept in a sane range
+// here (font sizes, what is drawn) so that no page can ask for an absurd amount of work.
 class PageContainer : public litehtml::document_container {
 public:
     PageContainer();
     virtual ~PageContainer();
 
-    // The painter that the next draw uses; nullptr outside a draw.
-    void SetPainter(QPainter* painter);
     void SetClientWidth(int width);
     // The cursor the page asked for last, as its CSS name ("auto" by default).
     const QString& Cursor() const;
@@ -100,9 +103,18 @@ private:
     // for it alone.
     std::map<FontKey, std::unique_ptr<PageFont>> fonts_;
 
-    QPainter* painter_ = nullptr;
+    // A clip that litehtml set for what it draws next, until it deletes it again.
+    struct Clip {
+        QRect box;
+        bool horizontal = true;  // false: the clip spans the painter's window across
+        bool vertical = true;    // false: and from top to bottom
+    };
+    class ClippedPainter;
+
+    // litehtml sets and deletes clips between draw calls, which alone carry the painter: each
+    // draw applies the clips set.
+    std::vector<Clip> clips_;
     int clientWidth_ = 0;
-    int clipDepth_ = 0;
     QString cursor_;
 };
 

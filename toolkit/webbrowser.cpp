@@ -367,9 +367,7 @@ void TWebBrowser::paintEvent(QPaintEvent* /*event*/) {
     }
     const QPoint offset = ScrollOffset();
     const litehtml::position clip(0, 0, viewport()->width(), viewport()->height());
-    page_->container.SetPainter(&painter);
-    page_->document->draw(0, -offset.x(), -offset.y(), &clip);
-    page_->container.SetPainter(nullptr);
+    page_->document->draw(DrawingContext(painter), -offset.x(), -offset.y(), &clip);
 
     const auto [from, to] = SelectionRange();
     if (from == to) {
