@@ -928,20 +928,21 @@ void WebBrowserTest::AbsurdStylesAreLaidOutAndPainted() {
 }
 
 void WebBrowserTest::CompoundedRelativeSizesStayInRange_data() {
-    // Each span doubles the font size and its margin: litehtml's sums run past what int holds,
-    // and the page's width comes out near its limit.
-    const auto spans = [](int depth, const QString& words) {
-        return QStringLiteral("<span style=\"font-size:2em;margin-left:2em\">%1")
-                   .arg(words)
+    // Each span asks for twice its parent's font size and a margin of its own: left as they
+    // are, litehtml's sums would run past what int holds. The page's cleaning keeps them in
+    // range, and what it keeps still makes the page many times wider than the view.
+    const auto spans = [](int depth, const QString& words, const QString& margin) {
+        return QStringLiteral("<span style=\"font-size:2em;margin-left:%1\">%2")
+                   .arg(margin, words)
                    .repeated(depth) +
                QStringLiteral("deep") + QStringLiteral("</span>").repeated(depth);
     };
     QTest::addColumn<QString>("page");
-    QTest::newRow("30 spans with words in an entry")
-        << EntryPage(QStringLiteral("nested"), spans(30, QStringLiteral("word ")));
+    QTest::newRow("30 spans with words in an entry") << EntryPage(
+        QStringLiteral("nested"), spans(30, QStringLiteral("word "), QStringLiteral("1e9px")));
     QTest::newRow("29 spans, then 30 with words")
-        << spans(29, QString()) + QStringLiteral("<div>") + spans(30, QStringLiteral("word ")) +
-               QStringLiteral("</div>");
+        << spans(29, QString(), QStringLiteral("2em")) + QStringLiteral("<div>") +
+               spans(30, QStringLiteral("word "), QStringLiteral("2em")) + QStringLiteral("</div>");
 }
 
 void WebBrowserTest::CompoundedRelativeSizesStayInRange() {
