@@ -24,10 +24,6 @@ constexpr int kDrawMargin = 16;
 
 constexpr long long kCoordinateLimit = 1LL << 28;
 
-const PageFont& FontOf(litehtml::uint_ptr handle) {
-    return *reinterpret_cast<const PageFont*>(handle);
-}
-
 QStringList FontFamilies(const QString& faceList, QFont::StyleHint& hint) {
     QStringList families;
     hint = QFont::AnyStyle;
@@ -59,6 +55,14 @@ QPainter& PainterOf(litehtml::uint_ptr hdc) {
 }
 
 }  // namespace
+
+PageFont& PageFont::From(litehtml::uint_ptr handle) {
+    return *reinterpret_cast<PageFont*>(handle);
+}
+
+litehtml::uint_ptr PageFont::Handle() {
+    return reinterpret_cast<litehtml::uint_ptr>(this);
+}
 
 litehtml::uint_ptr DrawingContext(QPainter& painter) {
     return reinterpret_cast<litehtml::uint_ptr>(&painter);
@@ -149,6 +153,9 @@ void PageContainer::DrawText(QPainter& painter, const PageFont& font, const QStr
     if (font.decoration == litehtml::font_decoration_none) {
         return;
     }
+    // Drawn here rather than by QFont's own decorations: litehtml draws the spaces between
+    // words as texts of their own, which Qt leaves undecorated, and Qt's lines come out
+    // thinner and elsewhere than the metrics' own.
     const qreal width = font.metrics.horizontalAdvance(text);
     const qreal thickness = std::max<qreal>(1.0, font.metrics.lineWidth());
     const auto line = [&](qreal y) {
@@ -172,8 +179,8 @@ litehtml::uint_ptr PageContainer::create_font(const litehtml::tchar_t* faceName,
                       std::clamp(weight, 100, 900), italic == litehtml::fontStyleItalic ? 1 : 0,
                       decoration};
     PageFont* made = nullptr;
-    if (const auto kept = fonts_.find(key); kept != fonts_.end()) {
-        made = kept->second.get();
+    if (const auto known = fonts_.find(key); known != fonts_.end()) {
+        made = known->second.get();
     } else {
         QFont font;
         QFont::StyleHint hint = QFont::AnyStyle;
@@ -185,9 +192,10 @@ litehtml::uint_ptr PageContainer::create_font(const litehtml::tchar_t* faceName,
         font.setPixelSize(std::get<1>(key));
         font.setWeight(static_cast<QFont::Weight>(std::get<2>(key)));
         font.setItalic(std::get<3>(key) != 0);
-        auto owned = std::make_unique<PageFont>(font, decoration);
+        const bool kept = fonts_.size() < kMaxKeptFonts;
+        auto owned = std::make_unique<PageFont>(font, decoration, kept);
         made = owned.get();
-        if (fonts_.size() < kMaxKeptFonts) {
+        if (kept) {
             fonts_.emplace(key, std::move(owned));
         } else {
             owned.release();  // the document's own: delete_font deletes it
@@ -203,21 +211,18 @@ litehtml::uint_ptr PageContainer::create_font(const litehtml::tchar_t* faceName,
                                          litehtml::font_decoration_linethrough |
                                          litehtml::font_decoration_overline)) != 0;
     }
-    return reinterpret_cast<litehtml::uint_ptr>(made);
+    return made->Handle();
 }
 
 void PageContainer::delete_font(litehtml::uint_ptr hFont) {
-    auto* font = reinterpret_cast<PageFont*>(hFont);
-    for (const auto& [key, kept] : fonts_) {
-        if (kept.get() == font) {
-            return;
-        }
+    PageFont& font = PageFont::From(hFont);
+    if (!font.kept) {
+        delete &font;
     }
-    delete font;
 }
 
 int PageContainer::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr hFont) {
-    auto& font = *reinterpret_cast<PageFont*>(hFont);
+    PageFont& font = PageFont::From(hFont);
     const std::string word(text);
     if (const auto known = font.widths.find(word); known != font.widths.end()) {
         return known->second;
@@ -238,7 +243,7 @@ void PageContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* t
     if (!box.intersects(PainterOf(hdc).window())) {
         return;
     }
-    const PageFont& font = FontOf(hFont);
+    const PageFont& font = PageFont::From(hFont);
     const QPointF topLeft(box.left(), box.top() + box.height() - std::ceil(font.metrics.descent()) -
                                           font.metrics.ascent());
     const ClippedPainter painter(hdc, clips_);

@@ -21,16 +21,25 @@ class QPainter;
 
 namespace vombra {
 
-// A font made for a page: the font, its metrics and the decorations drawn with its text.
+// A font made for a page: the font, its metrics, the decorations drawn with its text, and the
+// widths of words measured with it. litehtml holds it as a handle; a font that the container keeps
+// for later pages is the container's, any other is the document's that asked for it, which deletes
+// it through the container.
 struct PageFont {
-    PageFont(const QFont& shape, unsigned decorations)
+    PageFont(const QFont& shape, unsigned decorations, bool keptByContainer)
         : font(shape)
         , metrics(shape)
-        , decoration(decorations) {}
+        , decoration(decorations)
+        , kept(keptByContainer) {}
+
+    // The font that a handle from PageContainer::create_font stands for.
+    static PageFont& From(litehtml::uint_ptr handle);
+    litehtml::uint_ptr Handle();
 
     QFont font;
     QFontMetricsF metrics;
     unsigned decoration = litehtml::font_decoration_none;
+    bool kept = false;
     // Widths of words measured with this font: shaping a word costs more than laying it out,
     // and entries repeat their words.
     std::unordered_map<std::string, int> widths;

@@ -26,15 +26,11 @@ bool BreaksLines(litehtml::style_display display) {
     }
 }
 
-const PageFont& FontOf(litehtml::uint_ptr handle) {
-    return *reinterpret_cast<const PageFont*>(handle);
-}
-
 qreal Advance(const PageTextMap::Run& run, int length) {
     if (run.font == 0 || length <= 0) {
         return 0;
     }
-    return FontOf(run.font).metrics.horizontalAdvance(run.text.left(length));
+    return PageFont::From(run.font).metrics.horizontalAdvance(run.text.left(length));
 }
 
 // [from, to) widened to whole characters as they are shown: half of a surrogate pair, or a

@@ -391,7 +391,7 @@ void TWebBrowser::paintEvent(QPaintEvent* /*event*/) {
         painter.save();
         painter.setClipRect(box.intersected(shown));
         painter.fillRect(box, highlight);
-        PageContainer::DrawText(painter, *reinterpret_cast<const PageFont*>(run.font), run.text,
+        PageContainer::DrawText(painter, PageFont::From(run.font), run.text,
                                 run.box.topLeft() - offset, highlightedText);
         painter.restore();
     }
