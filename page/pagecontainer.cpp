@@ -1,4 +1,4 @@
-#include "page/pagecontainer.h"
+#include "page/pagecontainer_p.h"
 
 #include <algorithm>
 #include <cmath>

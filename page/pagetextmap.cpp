@@ -1,4 +1,4 @@
-#include "page/pagetextmap.h"
+#include "page/pagetextmap_p.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 
 #include <unicode/ubrk.h>
 
-#include "page/pagecontainer.h"
+#include "page/pagecontainer_p.h"
 
 namespace vombra {
 namespace {

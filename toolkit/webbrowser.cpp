@@ -15,10 +15,10 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 
-#include "page/pagecontainer.h"
-#include "page/pagedocument.h"
+#include "page/pagecontainer_p.h"
+#include "page/pagedocument_p.h"
 #include "page/pagesanitizer.h"
-#include "page/pagetextmap.h"
+#include "page/pagetextmap_p.h"
 #include "toolkit/webbrowseraccessible.h"
 
 namespace vombra {

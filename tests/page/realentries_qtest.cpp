@@ -12,8 +12,8 @@
 
 #include "dictionary/codepage.h"
 #include "dictionary/entrypage.h"
-#include "page/pagecontainer.h"
-#include "page/pagedocument.h"
+#include "page/pagecontainer_p.h"
+#include "page/pagedocument_p.h"
 #include "page/pagesanitizer.h"
 
 namespace vombra {
