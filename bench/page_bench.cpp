@@ -25,9 +25,9 @@
 #include "dictionary/codepage.h"
 #include "dictionary/entrypage.h"
 #include "dictionary/linelist.h"
-#include "page/pagecontainer.h"
-#include "page/pagedocument.h"
-#include "page/pagetextmap.h"
+#include "page/pagecontainer_p.h"
+#include "page/pagedocument_p.h"
+#include "page/pagetextmap_p.h"
 
 namespace vombra {
 namespace {
@@ -86,9 +86,7 @@ StepTimes ShowPage(const QString& html) {
         QPainter painter(&screen);
         painter.fillRect(screen.rect(), Qt::white);
         const litehtml::position clip(0, 0, kPaneWidth, kPaneHeight);
-        container.SetPainter(&painter);
-        document->draw(0, 0, 0, &clip);
-        container.SetPainter(nullptr);
+        document->draw(DrawingContext(painter), 0, 0, &clip);
     }
     const double painted = ThreadSeconds();
     times.write = written - start;

@@ -1,4 +1,4 @@
-#include "page/boundedparse.h"
+#include "page/boundedparse_p.h"
 
 #include <csetjmp>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "page/masterstyle.h"
+#include "page/masterstyle_p.h"
 
 namespace vombra {
 

@@ -10,16 +10,16 @@ target_link_libraries(vombra_litehtml INTERFACE litehtml)
 
 set(VOMBRA_PAGE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/boundedparse.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/boundedparse.h
+    ${CMAKE_CURRENT_LIST_DIR}/boundedparse_p.h
     ${CMAKE_CURRENT_LIST_DIR}/masterstyle.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/masterstyle.h
+    ${CMAKE_CURRENT_LIST_DIR}/masterstyle_p.h
     ${CMAKE_CURRENT_LIST_DIR}/pagecontainer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/pagecontainer.h
+    ${CMAKE_CURRENT_LIST_DIR}/pagecontainer_p.h
     ${CMAKE_CURRENT_LIST_DIR}/pagedocument.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/pagedocument.h
+    ${CMAKE_CURRENT_LIST_DIR}/pagedocument_p.h
     ${CMAKE_CURRENT_LIST_DIR}/pagestyle.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/pagestyle.h
+    ${CMAKE_CURRENT_LIST_DIR}/pagestyle_p.h
     ${CMAKE_CURRENT_LIST_DIR}/pagesanitizer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pagesanitizer.h
     ${CMAKE_CURRENT_LIST_DIR}/pagetextmap.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/pagetextmap.h)
+    ${CMAKE_CURRENT_LIST_DIR}/pagetextmap_p.h)

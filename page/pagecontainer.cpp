@@ -1,4 +1,4 @@
-#include "page/pagecontainer.h"
+#include "page/pagecontainer_p.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,10 +23,6 @@ constexpr std::size_t kMaxKeptWidths = 2048;
 constexpr int kDrawMargin = 16;
 
 constexpr long long kCoordinateLimit = 1LL << 28;
-
-const PageFont& FontOf(litehtml::uint_ptr handle) {
-    return *reinterpret_cast<const PageFont*>(handle);
-}
 
 QStringList FontFamilies(const QString& faceList, QFont::StyleHint& hint) {
     QStringList families;
@@ -54,7 +50,64 @@ QStringList FontFamilies(const QString& faceList, QFont::StyleHint& hint) {
     return families;
 }
 
+QPainter& PainterOf(litehtml::uint_ptr hdc) {
+    return *reinterpret_cast<QPainter*>(hdc);
+}
+
 }  // namespace
+
+PageFont& PageFont::From(litehtml::uint_ptr handle) {
+    return *reinterpret_cast<PageFont*>(handle);
+}
+
+litehtml::uint_ptr PageFont::Handle() {
+    return reinterpret_cast<litehtml::uint_ptr>(this);
+}
+
+litehtml::uint_ptr DrawingContext(QPainter& painter) {
+    return reinterpret_cast<litehtml::uint_ptr>(&painter);
+}
+
+// The painter of one draw call, clipped to the clips that litehtml has set, and as it was
+// before once the call is done.
+class PageContainer::ClippedPainter {
+public:
+    ClippedPainter(litehtml::uint_ptr hdc, const std::vector<Clip>& clips)
+        : painter_(PainterOf(hdc))
+        , clipped_(!clips.empty()) {
+        if (!clipped_) {
+            return;
+        }
+        painter_.save();
+        const QRect window = painter_.window();
+        for (const Clip& clip : clips) {
+            QRect box = clip.box;
+            if (!clip.horizontal) {
+                box.setLeft(window.left());
+                box.setRight(window.right());
+            }
+            if (!clip.vertical) {
+                box.setTop(window.top());
+                box.setBottom(window.bottom());
+            }
+            painter_.setClipRect(box.intersected(window), Qt::IntersectClip);
+        }
+    }
+    ~ClippedPainter() {
+        if (clipped_) {
+            painter_.restore();
+        }
+    }
+    ClippedPainter(const ClippedPainter&) = delete;
+    ClippedPainter& operator=(const ClippedPainter&) = delete;
+
+    QPainter& operator*() const { return painter_; }
+    QPainter* operator->() const { return &painter_; }
+
+private:
+    QPainter& painter_;
+    const bool clipped_;
+};
 
 QPoint PagePoint(long long x, long long y) {
     return {static_cast<int>(std::clamp(x, -kCoordinateLimit, kCoordinateLimit)),
@@ -83,11 +136,6 @@ PageContainer::PageContainer()
 
 PageContainer::~PageContainer() = default;
 
-void PageContainer::SetPainter(QPainter* painter) {
-    painter_ = painter;
-    clipDepth_ = 0;
-}
-
 void PageContainer::SetClientWidth(int width) {
     clientWidth_ = width;
 }
@@ -105,6 +153,9 @@ void PageContainer::DrawText(QPainter& painter, const PageFont& font, const QStr
     if (font.decoration == litehtml::font_decoration_none) {
         return;
     }
+    // Drawn here rather than by QFont's own decorations: litehtml draws the spaces between
+    // words as texts of their own, which Qt leaves undecorated, and Qt's lines come out
+    // thinner and elsewhere than the metrics' own.
     const qreal width = font.metrics.horizontalAdvance(text);
     const qreal thickness = std::max<qreal>(1.0, font.metrics.lineWidth());
     const auto line = [&](qreal y) {
@@ -128,8 +179,8 @@ litehtml::uint_ptr PageContainer::create_font(const litehtml::tchar_t* faceName,
                       std::clamp(weight, 100, 900), italic == litehtml::fontStyleItalic ? 1 : 0,
                       decoration};
     PageFont* made = nullptr;
-    if (const auto kept = fonts_.find(key); kept != fonts_.end()) {
-        made = kept->second.get();
+    if (const auto known = fonts_.find(key); known != fonts_.end()) {
+        made = known->second.get();
     } else {
         QFont font;
         QFont::StyleHint hint = QFont::AnyStyle;
@@ -141,9 +192,10 @@ litehtml::uint_ptr PageContainer::create_font(const litehtml::tchar_t* faceName,
         font.setPixelSize(std::get<1>(key));
         font.setWeight(static_cast<QFont::Weight>(std::get<2>(key)));
         font.setItalic(std::get<3>(key) != 0);
-        auto owned = std::make_unique<PageFont>(font, decoration);
+        const bool kept = fonts_.size() < kMaxKeptFonts;
+        auto owned = std::make_unique<PageFont>(font, decoration, kept);
         made = owned.get();
-        if (fonts_.size() < kMaxKeptFonts) {
+        if (kept) {
             fonts_.emplace(key, std::move(owned));
         } else {
             owned.release();  // the document's own: delete_font deletes it
@@ -159,21 +211,18 @@ litehtml::uint_ptr PageContainer::create_font(const litehtml::tchar_t* faceName,
                                          litehtml::font_decoration_linethrough |
                                          litehtml::font_decoration_overline)) != 0;
     }
-    return reinterpret_cast<litehtml::uint_ptr>(made);
+    return made->Handle();
 }
 
 void PageContainer::delete_font(litehtml::uint_ptr hFont) {
-    auto* font = reinterpret_cast<PageFont*>(hFont);
-    for (const auto& [key, kept] : fonts_) {
-        if (kept.get() == font) {
-            return;
-        }
+    PageFont& font = PageFont::From(hFont);
+    if (!font.kept) {
+        delete &font;
     }
-    delete font;
 }
 
 int PageContainer::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr hFont) {
-    auto& font = *reinterpret_cast<PageFont*>(hFont);
+    PageFont& font = PageFont::From(hFont);
     const std::string word(text);
     if (const auto known = font.widths.find(word); known != font.widths.end()) {
         return known->second;
@@ -187,20 +236,18 @@ int PageContainer::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr 
     return width;
 }
 
-void PageContainer::draw_text(litehtml::uint_ptr /*hdc*/, const litehtml::tchar_t* text,
+void PageContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text,
                               litehtml::uint_ptr hFont, litehtml::web_color color,
                               const litehtml::position& pos) {
-    if (painter_ == nullptr) {
-        return;
-    }
     const QRect box = PageRect(pos.x, pos.y, std::max(pos.width, 1), std::max(pos.height, 1));
-    if (!box.intersects(painter_->window())) {
+    if (!box.intersects(PainterOf(hdc).window())) {
         return;
     }
-    const PageFont& font = FontOf(hFont);
+    const PageFont& font = PageFont::From(hFont);
     const QPointF topLeft(box.left(), box.top() + box.height() - std::ceil(font.metrics.descent()) -
                                           font.metrics.ascent());
-    DrawText(*painter_, font, QString::fromUtf8(text), topLeft, ToQColor(color));
+    const ClippedPainter painter(hdc, clips_);
+    DrawText(*painter, font, QString::fromUtf8(text), topLeft, ToQColor(color));
 }
 
 int PageContainer::pt_to_px(int pt) const {
@@ -215,38 +262,35 @@ const litehtml::tchar_t* PageContainer::get_default_font_name() const {
     return "serif";
 }
 
-void PageContainer::draw_list_marker(litehtml::uint_ptr /*hdc*/,
-                                     const litehtml::list_marker& marker) {
-    if (painter_ == nullptr) {
-        return;
-    }
+void PageContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) {
     const QRect box = PageRect(marker.pos)
-                          .intersected(painter_->window().adjusted(-kDrawMargin, -kDrawMargin,
-                                                                   kDrawMargin, kDrawMargin));
+                          .intersected(PainterOf(hdc).window().adjusted(-kDrawMargin, -kDrawMargin,
+                                                                        kDrawMargin, kDrawMargin));
     if (box.isEmpty()) {
         return;
     }
     const QColor color = ToQColor(marker.color);
-    painter_->save();
-    painter_->setRenderHint(QPainter::Antialiasing);
+    const ClippedPainter painter(hdc, clips_);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
     switch (marker.marker_type) {
         case litehtml::list_style_type_circle:
-            painter_->setPen(color);
-            painter_->setBrush(Qt::NoBrush);
-            painter_->drawEllipse(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
+            painter->setPen(color);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawEllipse(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
             break;
         case litehtml::list_style_type_disc:
-            painter_->setPen(Qt::NoPen);
-            painter_->setBrush(color);
-            painter_->drawEllipse(box);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(color);
+            painter->drawEllipse(box);
             break;
         case litehtml::list_style_type_square:
-            painter_->fillRect(box, color);
+            painter->fillRect(box, color);
             break;
         default:
             break;
     }
-    painter_->restore();
+    painter->restore();
 }
 
 void PageContainer::load_image(const litehtml::tchar_t* /*src*/,
@@ -258,26 +302,24 @@ void PageContainer::get_image_size(const litehtml::tchar_t* /*src*/,
     sz.height = 0;
 }
 
-void PageContainer::draw_background(litehtml::uint_ptr /*hdc*/,
-                                    const litehtml::background_paint& bg) {
-    if (painter_ == nullptr || bg.color.alpha == 0) {
+void PageContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) {
+    if (bg.color.alpha == 0) {
         return;
     }
     const QRect window =
-        painter_->window().adjusted(-kDrawMargin, -kDrawMargin, kDrawMargin, kDrawMargin);
+        PainterOf(hdc).window().adjusted(-kDrawMargin, -kDrawMargin, kDrawMargin, kDrawMargin);
     const QRect box = bg.is_root ? window : PageRect(bg.clip_box).intersected(window);
     if (!box.isEmpty()) {
-        painter_->fillRect(box, ToQColor(bg.color));
+        const ClippedPainter painter(hdc, clips_);
+        painter->fillRect(box, ToQColor(bg.color));
     }
 }
 
-void PageContainer::draw_borders(litehtml::uint_ptr /*hdc*/, const litehtml::borders& borders,
+void PageContainer::draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& borders,
                                  const litehtml::position& draw_pos, bool /*root*/) {
-    if (painter_ == nullptr) {
-        return;
-    }
+    const ClippedPainter painter(hdc, clips_);
     const QRect window =
-        painter_->window().adjusted(-kDrawMargin, -kDrawMargin, kDrawMargin, kDrawMargin);
+        painter->window().adjusted(-kDrawMargin, -kDrawMargin, kDrawMargin, kDrawMargin);
     const auto side = [&](const litehtml::border& border, const QRect& box) {
         if (border.width <= 0 || border.style == litehtml::border_style_none ||
             border.style == litehtml::border_style_hidden || border.color.alpha == 0) {
@@ -285,7 +327,7 @@ void PageContainer::draw_borders(litehtml::uint_ptr /*hdc*/, const litehtml::bor
         }
         const QRect shown = box.intersected(window);
         if (!shown.isEmpty()) {
-            painter_->fillRect(shown, ToQColor(border.color));
+            painter->fillRect(shown, ToQColor(border.color));
         }
     };
     const QRect box = PageRect(draw_pos);
@@ -341,30 +383,13 @@ void PageContainer::import_css(litehtml::tstring& text, const litehtml::tstring&
 void PageContainer::set_clip(const litehtml::position& pos,
                              const litehtml::border_radiuses& /*bdr_radius*/, bool valid_x,
                              bool valid_y) {
-    if (painter_ == nullptr) {
-        return;
-    }
-    painter_->save();
-    ++clipDepth_;
-    const QRect window = painter_->window();
-    QRect clip = PageRect(pos);
-    if (!valid_x) {
-        clip.setLeft(window.left());
-        clip.setRight(window.right());
-    }
-    if (!valid_y) {
-        clip.setTop(window.top());
-        clip.setBottom(window.bottom());
-    }
-    painter_->setClipRect(clip.intersected(window), Qt::IntersectClip);
+    clips_.push_back({PageRect(pos), valid_x, valid_y});
 }
 
 void PageContainer::del_clip() {
-    if (painter_ == nullptr || clipDepth_ == 0) {
-        return;
+    if (!clips_.empty()) {
+        clips_.pop_back();
     }
-    --clipDepth_;
-    painter_->restore();
 }
 
 void PageContainer::get_client_rect(litehtml::position& client) const {

@@ -1,8 +1,8 @@
-#include "page/pagedocument.h"
+#include "page/pagedocument_p.h"
 
 #include <string>
 
-#include "page/masterstyle.h"
+#include "page/masterstyle_p.h"
 #include "page/pagesanitizer.h"
 
 namespace vombra {

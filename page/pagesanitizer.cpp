@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "page/boundedparse.h"
-#include "page/pagestyle.h"
+#include "page/boundedparse_p.h"
+#include "page/pagestyle_p.h"
 
 namespace vombra {
 namespace {

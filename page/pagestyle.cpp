@@ -1,4 +1,4 @@
-#include "page/pagestyle.h"
+#include "page/pagestyle_p.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,15 +1,17 @@
-#include "page/pagetextmap.h"
+#include "page/pagetextmap_p.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 #include <QTextBoundaryFinder>
 
 #include <unicode/ubrk.h>
 
-#include "page/pagecontainer.h"
+#include "page/pagecontainer_p.h"
 
 namespace vombra {
 namespace {
@@ -26,15 +28,11 @@ bool BreaksLines(litehtml::style_display display) {
     }
 }
 
-const PageFont& FontOf(litehtml::uint_ptr handle) {
-    return *reinterpret_cast<const PageFont*>(handle);
-}
-
 qreal Advance(const PageTextMap::Run& run, int length) {
     if (run.font == 0 || length <= 0) {
         return 0;
     }
-    return FontOf(run.font).metrics.horizontalAdvance(run.text.left(length));
+    return PageFont::From(run.font).metrics.horizontalAdvance(run.text.left(length));
 }
 
 // [from, to) widened to whole characters as they are shown: half of a surrogate pair, or a
@@ -55,6 +53,146 @@ std::pair<int, int> WholeCharacters(const QString& text, int from, int to) {
     return {from, to};
 }
 
+// Reads the text of a laid-out tree in document order, run by run: Walk() the tree, then
+// Finish() for the text and its runs.
+class TextBuilder {
+public:
+    using Run = PageTextMap::Run;
+
+    void Walk(litehtml::element& root) {
+        std::vector<Visit> stack{{&root, QPoint(0, 0), &root}};
+        while (!stack.empty()) {
+            const Visit visit = stack.back();
+            stack.pop_back();
+            litehtml::element& element = *visit.element;
+            const litehtml::style_display display = element.get_display();
+            if (element.is_comment() || display == litehtml::display_none) {
+                continue;
+            }
+            const litehtml::position& position = element.get_position();
+            const QPoint origin = PagePoint(static_cast<long long>(visit.origin.x()) + position.x,
+                                            static_cast<long long>(visit.origin.y()) + position.y);
+            if (display == litehtml::display_inline_text) {
+                AddText(element, visit.block,
+                        PageRect(origin.x(), origin.y(), position.width, position.height));
+            } else if (element.is_break()) {
+                // <br>: a run of its own, so that the line break can be selected like the text.
+                EnterBlock(visit.block);
+                Run run;
+                run.element = &element;
+                run.box = PageRect(origin.x(), origin.y(), 0, std::max(position.height, 1));
+                AddBreak(std::move(run));
+            } else {
+                const litehtml::element* block = BreaksLines(display) ? &element : visit.block;
+                for (int i = static_cast<int>(element.get_children_count()) - 1; i >= 0; --i) {
+                    stack.push_back({element.get_child(i).get(), origin, block});
+                }
+            }
+        }
+    }
+
+    // The text without a space or line breaks at its end, and the runs within it.
+    std::pair<QString, std::vector<Run>> Finish() && {
+        DropTrailingSpace();
+        while (text_.endsWith(QLatin1Char('\n'))) {
+            text_.chop(1);
+        }
+        const int length = static_cast<int>(text_.size());
+        for (Run& run : runs_) {
+            run.start = std::min(run.start, length);
+            run.end = std::min(run.end, length);
+        }
+        return {std::move(text_), std::move(runs_)};
+    }
+
+private:
+    struct Visit {
+        litehtml::element* element;
+        QPoint origin;  // of the parent's content box
+        const litehtml::element* block;
+    };
+
+    // A text element: words, a space, or a line break that litehtml made of text.
+    void AddText(litehtml::element& element, const litehtml::element* block, const QRect& box) {
+        // litehtml skips the white space where a line wraps, at the end of one line or the
+        // start of the next. Between two words of a block it still separates them.
+        const bool wrapSpace = element.skip() && element.is_white_space() && block == lastBlock_;
+        if (element.skip() && !wrapSpace) {
+            return;
+        }
+        EnterBlock(block);
+        Run run;
+        run.element = &element;
+        run.box = box;
+        run.font = element.get_font();
+        if (wrapSpace) {
+            // Not drawn and without a place of its own: it stands, without width, right
+            // after what comes before it.
+            run.box = runs_.empty() ? QRect()
+                                    : QRect(runs_.back().box.topRight() + QPoint(1, 0),
+                                            QSize(0, runs_.back().box.height()));
+            run.font = 0;
+        }
+        if (element.is_break()) {
+            AddBreak(std::move(run));
+            return;
+        }
+        run.start = static_cast<int>(text_.size());
+        if (element.is_white_space()) {
+            run.text = QStringLiteral(" ");
+            if (!text_.isEmpty() && !text_.endsWith(QLatin1Char(' ')) &&
+                !text_.endsWith(QLatin1Char('\n'))) {
+                text_ += QLatin1Char(' ');
+                pendingSpaceRun_ = static_cast<int>(runs_.size());
+            }
+        } else {
+            litehtml::tstring words;
+            element.get_text(words);
+            run.text = QString::fromUtf8(words.data(), static_cast<qsizetype>(words.size()));
+            text_ += run.text;
+            pendingSpaceRun_ = -1;
+        }
+        run.end = static_cast<int>(text_.size());
+        runs_.push_back(std::move(run));
+    }
+
+    // A line break of the page's own, after the space before it is dropped.
+    void AddBreak(Run run) {
+        DropTrailingSpace();
+        run.text = QStringLiteral("\n");
+        run.start = static_cast<int>(text_.size());
+        text_ += QLatin1Char('\n');
+        run.end = static_cast<int>(text_.size());
+        runs_.push_back(std::move(run));
+    }
+
+    // Text of another block than the text before it starts on a line of its own.
+    void EnterBlock(const litehtml::element* block) {
+        if (block == lastBlock_) {
+            return;
+        }
+        DropTrailingSpace();
+        if (!text_.isEmpty() && !text_.endsWith(QLatin1Char('\n'))) {
+            text_ += QLatin1Char('\n');
+        }
+        lastBlock_ = block;
+    }
+
+    // A shown space that a line break or the end makes trailing is not part of the text.
+    void DropTrailingSpace() {
+        if (pendingSpaceRun_ >= 0) {
+            text_.chop(1);
+            runs_[pendingSpaceRun_].end = runs_[pendingSpaceRun_].start;
+            pendingSpaceRun_ = -1;
+        }
+    }
+
+    QString text_;
+    std::vector<Run> runs_;
+    const litehtml::element* lastBlock_ = nullptr;
+    int pendingSpaceRun_ = -1;
+};
+
 }  // namespace
 
 void PageTextMap::Clear() {
@@ -68,125 +206,11 @@ void PageTextMap::Build(const litehtml::element::ptr& root) {
     if (root == nullptr) {
         return;
     }
-    struct Visit {
-        litehtml::element* element;
-        QPoint origin;  // of the parent's content box
-        const litehtml::element* block;
-    };
-    std::vector<Visit> stack{{root.get(), QPoint(0, 0), root.get()}};
-    const litehtml::element* lastBlock = nullptr;
-    int pendingSpaceRun = -1;  // a shown space that a line break would make trailing
-    const auto dropTrailingSpace = [&]() {
-        if (pendingSpaceRun >= 0) {
-            text_.chop(1);
-            runs_[pendingSpaceRun].end = runs_[pendingSpaceRun].start;
-            pendingSpaceRun = -1;
-        }
-    };
-    const auto breakLine = [&]() {
-        dropTrailingSpace();
-        if (!text_.isEmpty() && !text_.endsWith(QLatin1Char('\n'))) {
-            text_ += QLatin1Char('\n');
-        }
-    };
-    while (!stack.empty()) {
-        const Visit visit = stack.back();
-        stack.pop_back();
-        litehtml::element* element = visit.element;
-        if (element->is_comment()) {
-            continue;
-        }
-        const litehtml::style_display display = element->get_display();
-        if (display == litehtml::display_none) {
-            continue;
-        }
-        const litehtml::position& position = element->get_position();
-        const QPoint origin = PagePoint(static_cast<long long>(visit.origin.x()) + position.x,
-                                        static_cast<long long>(visit.origin.y()) + position.y);
-        if (display == litehtml::display_inline_text) {
-            // litehtml skips the white space where a line wraps, at the end of one line or the
-            // start of the next. Between two words of a block it still separates them.
-            const bool wrapSpace =
-                element->skip() && element->is_white_space() && visit.block == lastBlock;
-            if (element->skip() && !wrapSpace) {
-                continue;
-            }
-            if (visit.block != lastBlock) {
-                breakLine();
-                lastBlock = visit.block;
-            }
-            Run run;
-            run.element = element;
-            run.box = PageRect(origin.x(), origin.y(), position.width, position.height);
-            run.font = element->get_font();
-            if (wrapSpace) {
-                // Not drawn and without a place of its own: it stands, without width, right
-                // after what comes before it.
-                run.box = runs_.empty() ? QRect()
-                                        : QRect(runs_.back().box.topRight() + QPoint(1, 0),
-                                                QSize(0, runs_.back().box.height()));
-                run.font = 0;
-            }
-            if (element->is_break()) {
-                dropTrailingSpace();
-                run.start = static_cast<int>(text_.size());
-                text_ += QLatin1Char('\n');
-                run.text = QStringLiteral("\n");
-            } else if (element->is_white_space()) {
-                run.text = QStringLiteral(" ");
-                run.start = static_cast<int>(text_.size());
-                if (!text_.isEmpty() && !text_.endsWith(QLatin1Char(' ')) &&
-                    !text_.endsWith(QLatin1Char('\n'))) {
-                    text_ += QLatin1Char(' ');
-                    pendingSpaceRun = static_cast<int>(runs_.size());
-                }
-            } else {
-                litehtml::tstring words;
-                element->get_text(words);
-                run.text = QString::fromUtf8(words.data(), static_cast<qsizetype>(words.size()));
-                run.start = static_cast<int>(text_.size());
-                text_ += run.text;
-                pendingSpaceRun = -1;
-            }
-            run.end = static_cast<int>(text_.size());
-            runOfElement_.emplace(element, static_cast<int>(runs_.size()));
-            runs_.push_back(std::move(run));
-            continue;
-        }
-        if (element->is_break()) {
-            // <br>: a run of its own, so that the line break can be selected like the text.
-            if (visit.block != lastBlock) {
-                breakLine();
-                lastBlock = visit.block;
-            }
-            dropTrailingSpace();
-            Run run;
-            run.element = element;
-            run.box = PageRect(origin.x(), origin.y(), 0, std::max(position.height, 1));
-            run.text = QStringLiteral("\n");
-            run.start = static_cast<int>(text_.size());
-            text_ += QLatin1Char('\n');
-            run.end = static_cast<int>(text_.size());
-            runOfElement_.emplace(element, static_cast<int>(runs_.size()));
-            runs_.push_back(std::move(run));
-            continue;
-        }
-        const litehtml::element* block = BreaksLines(display) ? element : visit.block;
-        const int children = static_cast<int>(element->get_children_count());
-        for (int i = children - 1; i >= 0; --i) {
-            stack.push_back({element->get_child(i).get(), origin, block});
-        }
-    }
-    if (pendingSpaceRun >= 0) {
-        text_.chop(1);
-        runs_[pendingSpaceRun].end = runs_[pendingSpaceRun].start;
-    }
-    while (text_.endsWith(QLatin1Char('\n'))) {
-        text_.chop(1);
-    }
-    for (Run& run : runs_) {
-        run.start = std::min(run.start, static_cast<int>(text_.size()));
-        run.end = std::min(run.end, static_cast<int>(text_.size()));
+    TextBuilder builder;
+    builder.Walk(*root);
+    std::tie(text_, runs_) = std::move(builder).Finish();
+    for (int i = 0; i < static_cast<int>(runs_.size()); ++i) {
+        runOfElement_.emplace(runs_[i].element, i);
     }
 }
 

@@ -15,16 +15,32 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 
-#include "page/pagecontainer.h"
-#include "page/pagedocument.h"
+#include "page/pagecontainer_p.h"
+#include "page/pagedocument_p.h"
 #include "page/pagesanitizer.h"
-#include "page/pagetextmap.h"
+#include "page/pagetextmap_p.h"
 #include "toolkit/webbrowseraccessible.h"
 
 namespace vombra {
 namespace {
 
 constexpr int kScrollStep = 20;
+
+// The ids that a folding call may name: letters, digits, '-' and '_', so that "#" and the id is
+// a CSS selector of that id alone.
+constexpr QLatin1String kFoldId("[A-Za-z0-9_-]*");
+
+// The first element whose id is exactly `id`, or nullptr. litehtml's id selector matches ids of
+// any letter case: of the elements it finds, the first with the very id counts.
+litehtml::element::ptr ElementWithId(litehtml::element& root, const std::string& id) {
+    for (const litehtml::element::ptr& element : root.select_all("#" + id)) {
+        const char* own = element->get_attr("id");
+        if (own != nullptr && id == own) {
+            return element;
+        }
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -45,17 +61,22 @@ struct TWebBrowser::Page {
 
     QPointer<QMenu> popupMenu;
 
-    bool selecting = false;
-    QPoint pressPoint;
-    bool dragged = false;
-    QPoint doubleClickPoint;
-    qint64 doubleClickTime = -1;
+    // What the left button has done so far.
+    struct Gesture {
+        // From a press that selects until its release.
+        bool selecting = false;
+        QPoint pressPoint;
+        bool dragged = false;
+        // The last double click: a click soon after it, at the same place, is a triple click.
+        QPoint doubleClickPoint;
+        qint64 doubleClickTime = -1;
+    };
+    Gesture gesture;
 };
 
 TWebBrowser::TWebBrowser(QWidget* parent)
     : QAbstractScrollArea(parent)
     , page_(new Page) {
-    InstallWebBrowserAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     viewport()->setCursor(Qt::ArrowCursor);
@@ -73,7 +94,7 @@ void TWebBrowser::WritePage(const QString& html) {
     page_->text.Clear();
     page_->writtenStyles.clear();
     page_->anchor = page_->focus = TextPoint();
-    page_->selecting = false;
+    page_->gesture.selecting = false;
     page_->document = CreatePageDocument(html, page_->container);
     page_->laidOutWidth = -1;
     LayOut();
@@ -89,8 +110,8 @@ int TWebBrowser::MostCharactersLaidOut() {
 
 void TWebBrowser::SetFoldingFunction(const QString& name) {
     page_->foldingFunction = name;
-    page_->foldCall = QRegularExpression(QStringLiteral("^\\s*%1\\('([A-Za-z0-9_-]*)'\\);?\\s*$")
-                                             .arg(QRegularExpression::escape(name)));
+    page_->foldCall = QRegularExpression(QStringLiteral("^\\s*%1\\('(%2)'\\);?\\s*$")
+                                             .arg(QRegularExpression::escape(name), kFoldId));
 }
 
 QString TWebBrowser::SelectedText() const {
@@ -105,54 +126,6 @@ QString TWebBrowser::PageText() const {
 void TWebBrowser::SelectAll() {
     const int length = static_cast<int>(page_->text.Text().size());
     Select(0, length);
-}
-
-QRect TWebBrowser::ElementRect(const QString& id) const {
-    litehtml::element* element = FindElement(id);
-    if (element == nullptr) {
-        return {};
-    }
-    long long x = 0;
-    long long y = 0;
-    for (litehtml::element* shown = element; shown != nullptr; shown = shown->parent().get()) {
-        if (shown->get_display() == litehtml::display_none) {
-            return {};
-        }
-        const litehtml::position& position = shown->get_position();
-        x += position.x;
-        y += position.y;
-    }
-    const litehtml::position& own = element->get_position();
-    if (element->get_display() == litehtml::display_inline) {
-        // Inline elements have no box of their own: their text has.
-        QRect text;
-        for (const PageTextMap::Run& run : page_->text.Runs()) {
-            for (const litehtml::element* up = run.element; up != nullptr;
-                 up = up->parent().get()) {
-                if (up == element) {
-                    text |= run.box;
-                    break;
-                }
-            }
-        }
-        return text.translated(-ScrollOffset());
-    }
-    const QPoint offset = ScrollOffset();
-    return PageRect(x - offset.x(), y - offset.y(), own.width, own.height);
-}
-
-QRect TWebBrowser::TextRect(const QString& text, int occurrence) const {
-    if (text.isEmpty() || occurrence < 0) {
-        return {};
-    }
-    qsizetype at = -1;
-    for (int i = 0; i <= occurrence; ++i) {
-        at = page_->text.Text().indexOf(text, at + 1);
-        if (at < 0) {
-            return {};
-        }
-    }
-    return RangeRect(static_cast<int>(at), static_cast<int>(at + text.size()));
 }
 
 QRect TWebBrowser::RangeRect(int from, int to) const {
@@ -252,31 +225,17 @@ void TWebBrowser::UpdateScrollBars() {
     horizontalScrollBar()->setPageStep(std::max(shown.width(), 1));
 }
 
-litehtml::element* TWebBrowser::FindElement(const QString& id) const {
-    if (page_->document == nullptr || id.isEmpty()) {
-        return nullptr;
-    }
-    const std::string wanted = id.toStdString();
-    std::vector<litehtml::element*> stack{page_->document->root().get()};
-    while (!stack.empty()) {
-        litehtml::element* element = stack.back();
-        stack.pop_back();
-        const char* elementId = element->get_attr("id");
-        if (elementId != nullptr && wanted == elementId) {
-            return element;
-        }
-        for (int i = static_cast<int>(element->get_children_count()) - 1; i >= 0; --i) {
-            stack.push_back(element->get_child(i).get());
-        }
-    }
-    return nullptr;
-}
-
 void TWebBrowser::Fold(const QString& id) {
-    litehtml::element* element = FindElement(id);
-    if (element == nullptr) {
+    // Only an id of the folding call's form reaches the selector.
+    static const QRegularExpression foldId(QRegularExpression::anchoredPattern(QString(kFoldId)));
+    if (page_->document == nullptr || id.isEmpty() || !foldId.match(id).hasMatch()) {
         return;
     }
+    const litehtml::element::ptr found = ElementWithId(*page_->document->root(), id.toStdString());
+    if (found == nullptr) {
+        return;
+    }
+    litehtml::element* element = found.get();
     auto written = page_->writtenStyles.find(element);
     if (written == page_->writtenStyles.end()) {
         const char* style = element->get_attr("style");
@@ -367,9 +326,7 @@ void TWebBrowser::paintEvent(QPaintEvent* /*event*/) {
     }
     const QPoint offset = ScrollOffset();
     const litehtml::position clip(0, 0, viewport()->width(), viewport()->height());
-    page_->container.SetPainter(&painter);
-    page_->document->draw(0, -offset.x(), -offset.y(), &clip);
-    page_->container.SetPainter(nullptr);
+    page_->document->draw(DrawingContext(painter), -offset.x(), -offset.y(), &clip);
 
     const auto [from, to] = SelectionRange();
     if (from == to) {
@@ -393,7 +350,7 @@ void TWebBrowser::paintEvent(QPaintEvent* /*event*/) {
         painter.save();
         painter.setClipRect(box.intersected(shown));
         painter.fillRect(box, highlight);
-        PageContainer::DrawText(painter, *reinterpret_cast<const PageFont*>(run.font), run.text,
+        PageContainer::DrawText(painter, PageFont::From(run.font), run.text,
                                 run.box.topLeft() - offset, highlightedText);
         painter.restore();
     }
@@ -417,18 +374,19 @@ void TWebBrowser::mousePressEvent(QMouseEvent* event) {
     }
     const QPoint point = event->position().toPoint();
     const int index = page_->text.IndexAt(PagePoint(point));
-    page_->pressPoint = point;
-    page_->dragged = false;
+    page_->gesture.pressPoint = point;
+    page_->gesture.dragged = false;
     const bool tripleClick =
-        page_->doubleClickTime >= 0 &&
-        event->timestamp() - static_cast<quint64>(page_->doubleClickTime) <=
+        page_->gesture.doubleClickTime >= 0 &&
+        event->timestamp() - static_cast<quint64>(page_->gesture.doubleClickTime) <=
             static_cast<quint64>(QApplication::doubleClickInterval()) &&
-        (point - page_->doubleClickPoint).manhattanLength() <= QApplication::startDragDistance();
-    page_->doubleClickTime = -1;
+        (point - page_->gesture.doubleClickPoint).manhattanLength() <=
+            QApplication::startDragDistance();
+    page_->gesture.doubleClickTime = -1;
     if (tripleClick) {
         const auto [from, to] = page_->text.ParagraphAt(index);
         Select(from, to);
-        page_->selecting = false;
+        page_->gesture.selecting = false;
         return;
     }
     if ((event->modifiers() & Qt::ShiftModifier) != 0) {
@@ -437,16 +395,17 @@ void TWebBrowser::mousePressEvent(QMouseEvent* event) {
     } else {
         Select(index, index);
     }
-    page_->selecting = true;
+    page_->gesture.selecting = true;
 }
 
 void TWebBrowser::mouseMoveEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
-    if (page_->selecting && (event->buttons() & Qt::LeftButton) != 0) {
-        if ((point - page_->pressPoint).manhattanLength() >= QApplication::startDragDistance()) {
-            page_->dragged = true;
+    if (page_->gesture.selecting && (event->buttons() & Qt::LeftButton) != 0) {
+        if ((point - page_->gesture.pressPoint).manhattanLength() >=
+            QApplication::startDragDistance()) {
+            page_->gesture.dragged = true;
         }
-        if (page_->dragged) {
+        if (page_->gesture.dragged) {
             // Dragging past an edge scrolls the page on.
             const int height = viewport()->height();
             if (point.y() < 0 || point.y() >= height) {
@@ -469,8 +428,8 @@ void TWebBrowser::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         return;
     }
-    const bool click = page_->selecting ? !page_->dragged : true;
-    page_->selecting = false;
+    const bool click = page_->gesture.selecting ? !page_->gesture.dragged : true;
+    page_->gesture.selecting = false;
     if (click) {
         const QPoint point = event->position().toPoint();
         FoldAt(PagePoint(point), point);
@@ -486,9 +445,9 @@ void TWebBrowser::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     const auto [from, to] = page_->text.WordAt(page_->text.IndexAt(PagePoint(point), false));
     Select(from, to);
-    page_->selecting = false;
-    page_->doubleClickPoint = point;
-    page_->doubleClickTime = static_cast<qint64>(event->timestamp());
+    page_->gesture.selecting = false;
+    page_->gesture.doubleClickPoint = point;
+    page_->gesture.doubleClickTime = static_cast<qint64>(event->timestamp());
 }
 
 void TWebBrowser::keyPressEvent(QKeyEvent* event) {

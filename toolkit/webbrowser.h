@@ -9,10 +9,6 @@
 
 class QMenu;
 
-namespace litehtml {
-class element;
-}
-
 namespace vombra {
 
 // The web browser control: a scroll area that lays out one HTML page and draws it itself
@@ -26,8 +22,9 @@ namespace vombra {
 // Huge or deeply nested pages are cut to a bounded prefix, which says so at its end.
 //
 // The text can be selected as in a browser (drag, double-click for a word, triple-click for a
-// paragraph, Shift+click, Ctrl+A), copied with Ctrl+C, and read by screen readers. The
-// control carries a popup menu of its own, shown by whoever handles its right clicks.
+// paragraph, Shift+click, Ctrl+A), copied with Ctrl+C, and read by screen readers once the
+// application has installed the pane's accessibility (webbrowseraccessible.h). The control
+// carries a popup menu of its own, shown by whoever handles its right clicks.
 //
 // Typical use:
 //     view->SetFoldingFunction("pod_cat");
@@ -60,13 +57,6 @@ public:
     std::pair<int, int> SelectionRange() const;
     // Selects PageText() from `anchor` to `focus` (either way round).
     void Select(int anchor, int focus);
-
-    // Where the element with this id is shown, in the viewport's coordinates; an empty
-    // rectangle when there is no such element or it is not shown.
-    QRect ElementRect(const QString& id) const;
-    // Where the n-th (from 0) occurrence of the text is shown, in the viewport's coordinates;
-    // an empty rectangle when it is not shown.
-    QRect TextRect(const QString& text, int occurrence = 0) const;
 
     // The view's own popup menu (not owned); none by default.
     QMenu* PopupMenu() const;
@@ -101,7 +91,6 @@ private:
     void LayOut();
     void ReLayOut();
     void UpdateScrollBars();
-    litehtml::element* FindElement(const QString& id) const;
     void Fold(const QString& id);
     // Carries out the folding calls of the element clicked and its ancestors; false if none.
     bool FoldAt(const QPoint& pagePoint, const QPoint& viewportPoint);

@@ -126,11 +126,8 @@ QAccessibleInterface* WebBrowserAccessibleFor(const QString& className, QObject*
 }  // namespace
 
 void InstallWebBrowserAccessibility() {
-    static const bool installed = [] {
-        QAccessible::installFactory(WebBrowserAccessibleFor);
-        return true;
-    }();
-    static_cast<void>(installed);
+    // Qt keeps a factory once, however often it is installed.
+    QAccessible::installFactory(WebBrowserAccessibleFor);
 }
 
 }  // namespace vombra

@@ -2,8 +2,9 @@
 
 namespace vombra {
 
-// Makes the entry pane's text and selection known to screen readers through Qt's accessibility
-// interfaces; installing it more than once does nothing more.
+// Makes the text and selection of every entry pane known to screen readers through Qt's
+// accessibility interfaces. Installed once where the application starts (and by the tests
+// that read the pane's accessible text); installing it again does nothing more.
 void InstallWebBrowserAccessibility();
 
 }  // namespace vombra

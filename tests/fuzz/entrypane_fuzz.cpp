@@ -1,10 +1,12 @@
 // Any bytes as an entry of the entry pane: written inside the page the program writes (or as a
 // page of their own), laid out, painted, scrolled, clicked (folding), double-clicked and
-// dragged (selection), all selected and read back, then followed by an ordinary entry.
+// dragged (selection), all selected and read back, its characters' boxes asked for as a screen
+// reader asks, then followed by an ordinary entry.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -13,6 +15,7 @@
 
 #include "dictionary/entrypage.h"
 #include "toolkit/webbrowser.h"
+#include "toolkit/webbrowseraccessible.h"
 
 namespace {
 
@@ -45,6 +48,7 @@ extern "C" const char* __lsan_default_suppressions() {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     application = new QApplication(*argc, *argv);
+    vombra::InstallWebBrowserAccessibility();
     view = new vombra::TWebBrowser;
     view->SetFoldingFunction(QStringLiteral("pod_cat"));
     view->resize(320, 240);
@@ -90,8 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (view->SelectedText() != view->PageText()) {
         std::abort();
     }
-    static_cast<void>(view->TextRect(QStringLiteral("a")));
-    static_cast<void>(view->ElementRect(QStringLiteral("id1")));
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(view)->textInterface();
+    for (const int offset : {0, 1, text->characterCount() / 2, text->characterCount() - 1}) {
+        const QRect box = text->characterRect(offset);
+        static_cast<void>(text->offsetAtPoint(box.center()));
+    }
 
     view->WritePage(Latin1(vombra::PageHeaderText()) + QStringLiteral("<B>next</B>") +
                     Latin1(vombra::PageFooterText()));

@@ -5,9 +5,9 @@
 
 #include <QString>
 
-#include "page/pagecontainer.h"
-#include "page/pagedocument.h"
-#include "page/pagetextmap.h"
+#include "page/pagecontainer_p.h"
+#include "page/pagedocument_p.h"
+#include "page/pagetextmap_p.h"
 
 namespace vombra {
 namespace {

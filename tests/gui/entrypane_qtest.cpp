@@ -8,6 +8,7 @@
 #include "mainform/entrypane.h"
 #include "tests/gui/formfixture.h"
 #include "tests/support/waiting.h"
+#include "toolkit/webbrowseraccessible.h"
 
 namespace vombra {
 
@@ -16,22 +17,19 @@ namespace {
 const std::string kLongWord130(130, 'L');
 const std::string kLongWord131(131, 'M');
 
-// Each entry's words stand on lines of their own below the headword, each in a span whose id
-// is the word, so that the test can find where the pane shows it.
+// Each entry's words stand on lines of their own below the headword, so that the test finds
+// each where the pane shows it; the first entry ends in empty space.
 FormFixture::Files Dictionary() {
     FormFixture::Files files;
     auto add = [&files](const std::string& word, const std::string& synonyms) {
         files.headwords += word + "\r\n";
         files.entries += word + "<div><br><br><br><br>" + synonyms + "</div>\r\n";
     };
-    auto span = [](const std::string& id, const std::string& text) {
-        return "<span id=\"" + id + "\">" + text + "</span><br>";
-    };
-    add("CAT", span("dog", "dog") + span("feline", "feline") + span("none", "zebra") +
-                   span("long130", kLongWord130) + span("long131", kLongWord131) +
-                   "<p id=\"empty\" style=\"height:40px\"></p>");
-    add("DOG", span("cat", "cat") + span("hound", "hound"));
-    add("FELINE", span("cat", "cat"));
+    auto line = [](const std::string& text) { return text + "<br>"; };
+    add("CAT", line("dog") + line("feline") + line("zebra") + line(kLongWord130) +
+                   line(kLongWord131) + "<p style=\"height:40px\"></p>");
+    add("DOG", line("cat") + line("hound"));
+    add("FELINE", line("cat"));
     add(kLongWord130, "long");
     add(kLongWord131, "longer");
     return files;
@@ -74,6 +72,8 @@ private:
     }
 
 private slots:
+    void initTestCase() { InstallWebBrowserAccessibility(); }
+
     void DoubleClickingAWordLooksItUp() {
         FormFixture fixture(Dictionary());
         fixture.Start();
@@ -99,7 +99,7 @@ private slots:
         FormFixture fixture(Dictionary());
         fixture.Start();
         TForm1& form = fixture.Form();
-        DoubleClick(fixture, fixture.CentreOf("none"));
+        DoubleClick(fixture, fixture.CentreOf("zebra"));
         WaitForTheLookup(fixture);
         QCOMPARE(form.ComboBox1->currentText(), QString("zebra"));
         QCOMPARE(History(fixture), std::vector<std::string>{"CAT"});
@@ -111,14 +111,19 @@ private slots:
         FormFixture fixture(Dictionary());
         fixture.Start();
         TForm1& form = fixture.Form();
-        for (const char* id : {"empty", "long131"}) {
-            DoubleClick(fixture, fixture.CentreOf(id));
+        // The empty paragraph below the last line, and the overlong word.
+        const QRect last = fixture.TextRect(QString::fromStdString(kLongWord131));
+        const QPoint empty =
+            form.Emb->viewport()->mapTo(&form, QPoint(last.left() + 20, last.bottom() + 30));
+        const QPoint overlong = fixture.CentreOf(QString::fromStdString(kLongWord131));
+        for (const QPoint& point : {empty, overlong}) {
+            DoubleClick(fixture, point);
             WaitForTheLookup(fixture);
-            QVERIFY2(History(fixture).empty(), id);
+            QVERIFY(History(fixture).empty());
             QCOMPARE(form.ComboBox1->currentText(), QString());
             QCOMPARE(form.StringGrid1->Row(), 0);
         }
-        DoubleClick(fixture, fixture.CentreOf("long130"));
+        DoubleClick(fixture, fixture.CentreOf(QString::fromStdString(kLongWord130)));
         WaitForTheLookup(fixture);
         QCOMPARE(CurrentHeadword, kLongWord130);
     }
@@ -198,7 +203,7 @@ private slots:
         form.Copy1Click();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString());
 
-        const QRect feline = form.Emb->ElementRect("feline");
+        const QRect feline = fixture.TextRect("feline");
         QVERIFY(!feline.isEmpty());
         const auto inWindow = [&](int x) {
             return form.Emb->viewport()->mapTo(&form, QPoint(x, feline.center().y()));

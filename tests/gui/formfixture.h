@@ -11,6 +11,7 @@
 #include "mainform/mainform.h"
 #include "tests/support/reportrecorder.h"
 #include "tests/support/scratchfolder.h"
+#include "tests/support/showntext.h"
 #include "tests/support/spontaneousevent.h"
 #include "tests/support/waiting.h"
 #include "toolkit/application.h"
@@ -85,13 +86,18 @@ public:
     void MarkPage() { form_->Emb->WritePage(QStringLiteral("marked by the test")); }
     bool PageMarked() const { return PageText() == QStringLiteral("marked by the test"); }
 
-    // Where the pane shows the element with this id, in the window's coordinates: the middle
-    // of its first 40 pixels across (the start of a long word). Fails the test when the
-    // element is not shown.
-    QPoint CentreOf(const QString& id) const {
-        const QRect shown = form_->Emb->ElementRect(id);
+    // Where the pane shows a text, in the pane's viewport: found through its accessible text,
+    // which the test installs (InstallWebBrowserAccessibility).
+    QRect TextRect(const QString& text) const {
+        return ShownTextRect(form_->Emb, form_->Emb->viewport(), text);
+    }
+
+    // Where the pane shows a text, in the window's coordinates: the middle of its first 40
+    // pixels across (the start of a long word). Fails the test when the text is not shown.
+    QPoint CentreOf(const QString& text) const {
+        const QRect shown = TextRect(text);
         if (shown.isEmpty()) {
-            QTest::qFail(qPrintable("the element " + id + " is not shown"), __FILE__, __LINE__);
+            QTest::qFail(qPrintable("the text " + text + " is not shown"), __FILE__, __LINE__);
         }
         const QPoint centre(shown.left() + std::min(shown.width(), 40) / 2, shown.center().y());
         return form_->Emb->viewport()->mapTo(form_, centre);

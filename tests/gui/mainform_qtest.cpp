@@ -10,6 +10,7 @@
 
 #include "dictionary/codepage.h"
 #include "tests/gui/formfixture.h"
+#include "toolkit/webbrowseraccessible.h"
 
 namespace vombra {
 
@@ -59,6 +60,8 @@ class MainFormTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { InstallWebBrowserAccessibility(); }
+
     void NormalStart() {
         FormFixture fixture(Dictionary());
         TForm1& form = fixture.Form();
@@ -396,11 +399,11 @@ private slots:
                 QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.RowRect(row).center());
             }
             QCOMPARE(fixture.PageText(), Decoded(kHeadwords[row]) + "\nadj");
-            QVERIFY(form.Emb->ElementRect("id1").isEmpty());
-            const QRect line = form.Emb->TextRect("adj");
+            QVERIFY(fixture.TextRect("more").isEmpty());
+            const QRect line = fixture.TextRect("adj");
             QVERIFY(!line.isEmpty());
             QTest::mouseClick(form.Emb->viewport(), Qt::LeftButton, {}, line.center());
-            QVERIFY(!form.Emb->ElementRect("id1").isEmpty());
+            QVERIFY(!fixture.TextRect("more").isEmpty());
             QCOMPARE(fixture.PageText(), Decoded(kHeadwords[row]) + "\nadj\nmore");
         }
     }

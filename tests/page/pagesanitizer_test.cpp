@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "page/pagestyle.h"
+#include "page/pagestyle_p.h"
 
 namespace vombra {
 namespace {

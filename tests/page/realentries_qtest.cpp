@@ -12,8 +12,8 @@
 
 #include "dictionary/codepage.h"
 #include "dictionary/entrypage.h"
-#include "page/pagecontainer.h"
-#include "page/pagedocument.h"
+#include "page/pagecontainer_p.h"
+#include "page/pagedocument_p.h"
 #include "page/pagesanitizer.h"
 
 namespace vombra {
@@ -43,10 +43,8 @@ QImage Drawn(const std::string& page) {
     QImage image(kWidth, std::clamp(document->height(), 1, kMostHeight), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    container.SetPainter(&painter);
     const litehtml::position clip(0, 0, image.width(), image.height());
-    document->draw(0, 0, 0, &clip);
-    container.SetPainter(nullptr);
+    document->draw(DrawingContext(painter), 0, 0, &clip);
     return image;
 }
 

@@ -27,6 +27,8 @@
 
 #include "dictionary/entrypage.h"
 #include "page/pagesanitizer.h"
+#include "tests/support/showntext.h"
+#include "toolkit/webbrowseraccessible.h"
 
 namespace vombra {
 
@@ -193,6 +195,8 @@ private slots:
     void ThePopupMenuIsTheViewsOwnAndForgottenWhenDeleted();
 
 private:
+    // Where the view shows the n-th occurrence of a text, in the viewport's coordinates.
+    QRect TextRect(const QString& text, int occurrence = 0) const;
     void Click(const QRect& box, Qt::KeyboardModifiers modifiers = {});
     void DoubleClick(const QRect& box);
     QString CopiedByKeys();
@@ -203,6 +207,7 @@ private:
 };
 
 void WebBrowserTest::initTestCase() {
+    InstallWebBrowserAccessibility();
     QVERIFY(server_.Listening());
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::red);
@@ -220,6 +225,10 @@ void WebBrowserTest::initTestCase() {
 
 void WebBrowserTest::init() {
     view_->resize(400, 300);
+}
+
+QRect WebBrowserTest::TextRect(const QString& text, int occurrence) const {
+    return ShownTextRect(view_.get(), view_->viewport(), text, occurrence);
 }
 
 void WebBrowserTest::Click(const QRect& box, Qt::KeyboardModifiers modifiers) {
@@ -248,15 +257,15 @@ void WebBrowserTest::WritingAPageReplacesTheWholeDocument() {
                      QStringLiteral("<p>line</p>").repeated(100) +
                      QStringLiteral("</body></html>"));
     QCOMPARE(view_->PageText().left(3), QStringLiteral("one"));
-    QVERIFY(!view_->ElementRect(QStringLiteral("first")).isEmpty());
+    QVERIFY(!TextRect(QStringLiteral("one")).isEmpty());
     view_->SelectAll();
     view_->verticalScrollBar()->setValue(view_->verticalScrollBar()->maximum());
     QVERIFY(view_->verticalScrollBar()->value() > 0);
 
     view_->WritePage(QStringLiteral("<html><body><p id='second'>two</p></body></html>"));
     QCOMPARE(view_->PageText(), QStringLiteral("two"));
-    QVERIFY(view_->ElementRect(QStringLiteral("first")).isEmpty());
-    QVERIFY(!view_->ElementRect(QStringLiteral("second")).isEmpty());
+    QVERIFY(TextRect(QStringLiteral("one")).isEmpty());
+    QVERIFY(!TextRect(QStringLiteral("two")).isEmpty());
     QCOMPARE(view_->SelectedText(), QString());
     QCOMPARE(view_->verticalScrollBar()->value(), 0);
 
@@ -291,7 +300,7 @@ void WebBrowserTest::WrittenTextReachesThePageUnchanged() {
 
 void WebBrowserTest::AWrittenPageIsRendered() {
     view_->WritePage(EntryPage(QStringLiteral("run"), Words(QStringLiteral("move fast"))));
-    const QRect word = view_->TextRect(QStringLiteral("fast"));
+    const QRect word = TextRect(QStringLiteral("fast"));
     QVERIFY(!word.isEmpty());
     const QImage shown = view_->viewport()->grab().toImage();
     const qreal scale = shown.devicePixelRatio();
@@ -303,8 +312,9 @@ void WebBrowserTest::AWrittenPageIsRendered() {
 
 void WebBrowserTest::RealEntriesShowTheirTextAndFold_data() {
     QTest::addColumn<QString>("page");
-    QTest::addColumn<QString>("label");  // of the fold
-    QTest::addColumn<QString>("shut");   // the page's text
+    QTest::addColumn<QString>("label");   // of the fold
+    QTest::addColumn<QString>("inside");  // a word inside it
+    QTest::addColumn<QString>("shut");    // the page's text
     QTest::addColumn<QString>("open");
     QTest::newRow("English")
         << EntryPage(QStringLiteral("happy"),
@@ -316,7 +326,7 @@ void WebBrowserTest::RealEntriesShowTheirTextAndFold_data() {
                               Words(QStringLiteral("unhappy"))) +
                          QStringLiteral("<br>") + Zag(QStringLiteral("adj")) +
                          Words(QStringLiteral("felicitous, fortunate")))
-        << QStringLiteral("related term")
+        << QStringLiteral("related term") << QStringLiteral("cheerful")
         << QStringLiteral(
                "happy\nadj\nblessed, blissful, bright\nrelated term\nantonym\n\nadj\n"
                "felicitous, fortunate")
@@ -330,7 +340,7 @@ void WebBrowserTest::RealEntriesShowTheirTextAndFold_data() {
                          QStringLiteral("<br>") +
                          Fold(QStringLiteral("id1"), QString::fromUtf8("синоним: барак, балаган…"),
                               Words(QString::fromUtf8("барак, балаган, беседка"))))
-        << QString::fromUtf8("синоним: барак")
+        << QString::fromUtf8("синоним: барак") << QString::fromUtf8("беседка")
         << QString::fromUtf8("дом\nсиноним\nздание, дворец, изба, хата\n\nсиноним: барак, балаган…")
         << QString::fromUtf8(
                "дом\nсиноним\nздание, дворец, изба, хата\n\nсиноним: барак, "
@@ -342,7 +352,7 @@ void WebBrowserTest::RealEntriesShowTheirTextAndFold_data() {
                                                  "(знев.) халупа")) +
                          Fold(QStringLiteral("id1"), QString::fromUtf8("…"),
                               Words(QString::fromUtf8("(з каменю) кам’яниця"))))
-        << QString::fromUtf8("…")
+        << QString::fromUtf8("…") << QString::fromUtf8("кам’яниця")
         << QString::fromUtf8("хата\n(міського типу) дім, (невеличка) хатина, (знев.) халупа\n…")
         << QString::fromUtf8(
                "хата\n(міського типу) дім, (невеличка) хатина, (знев.) халупа\n…\n"
@@ -356,7 +366,7 @@ void WebBrowserTest::RealEntriesShowTheirTextAndFold_data() {
                          QStringLiteral("</div>") +
                          Fold(QStringLiteral("id1"), QString::fromUtf8("същ.: покрив"),
                               Words(QString::fromUtf8("покрив, стряха, сграда"))))
-        << QString::fromUtf8("същ.: покрив")
+        << QString::fromUtf8("същ.: покрив") << QString::fromUtf8("стряха")
         << QString::fromUtf8(
                "къща\nсъщ.\nжилище, огнище, дом\nсъщ.: помещение, заведение\n"
                "същ.: покрив")
@@ -368,36 +378,51 @@ void WebBrowserTest::RealEntriesShowTheirTextAndFold_data() {
 void WebBrowserTest::RealEntriesShowTheirTextAndFold() {
     QFETCH(QString, page);
     QFETCH(QString, label);
+    QFETCH(QString, inside);
     QFETCH(QString, shut);
     QFETCH(QString, open);
     view_->WritePage(page);
     QCOMPARE(view_->PageText(), shut);
-    QVERIFY(view_->ElementRect(QStringLiteral("id1")).isEmpty());
-    Click(view_->TextRect(label));
+    QVERIFY(TextRect(inside).isEmpty());
+    Click(TextRect(label));
     QCOMPARE(view_->PageText(), open);
-    QVERIFY(!view_->ElementRect(QStringLiteral("id1")).isEmpty());
-    Click(view_->TextRect(label));
+    QVERIFY(!TextRect(inside).isEmpty());
+    Click(TextRect(label));
     QCOMPARE(view_->PageText(), shut);
 }
 
 void WebBrowserTest::OnlyTheFoldingCallFolds_data() {
     QTest::addColumn<QString>("handler");
+    QTest::addColumn<QString>("id");  // of the folded block
     QTest::addColumn<bool>("folds");
-    QTest::newRow("the call") << "pod_cat('more')" << true;
-    QTest::newRow("with a semicolon and spaces") << "  pod_cat('more'); " << true;
-    QTest::newRow("another call after it") << "pod_cat('more');alert(1)" << false;
-    QTest::newRow("another function") << "pod_dog('more')" << false;
-    QTest::newRow("double quotes") << "pod_cat(&quot;more&quot;)" << false;
-    QTest::newRow("javascript address") << "javascript:pod_cat('more')" << false;
+    QTest::newRow("the call") << "pod_cat('more')"
+                              << "more" << true;
+    QTest::newRow("with a semicolon and spaces") << "  pod_cat('more'); "
+                                                 << "more" << true;
+    QTest::newRow("an id of digits, letters, - and _") << "pod_cat('1-More_x')"
+                                                       << "1-More_x" << true;
+    QTest::newRow("an id in other letter case") << "pod_cat('MORE')"
+                                                << "more" << false;
+    QTest::newRow("a selector list") << "pod_cat('x, #more')"
+                                     << "more" << false;
+    QTest::newRow("another call after it") << "pod_cat('more');alert(1)"
+                                           << "more" << false;
+    QTest::newRow("another function") << "pod_dog('more')"
+                                      << "more" << false;
+    QTest::newRow("double quotes") << "pod_cat(&quot;more&quot;)"
+                                   << "more" << false;
+    QTest::newRow("javascript address") << "javascript:pod_cat('more')"
+                                        << "more" << false;
 }
 
 void WebBrowserTest::OnlyTheFoldingCallFolds() {
     QFETCH(QString, handler);
+    QFETCH(QString, id);
     QFETCH(bool, folds);
     view_->WritePage(QStringLiteral("<div><span onclick=\"%1\"><b>label</b></span></div>"
-                                    "<div id='more' style='display:none'>more</div>")
-                         .arg(handler));
-    Click(view_->TextRect(QStringLiteral("label")));
+                                    "<div id='%2' style='display:none'>more</div>")
+                         .arg(handler, id));
+    Click(TextRect(QStringLiteral("label")));
     QCOMPARE(view_->PageText(), folds ? QStringLiteral("label\nmore") : QStringLiteral("label"));
 }
 
@@ -426,7 +451,7 @@ void WebBrowserTest::DoubleClickSelectsAWord() {
     QFETCH(QString, clicked);
     QFETCH(QString, selected);
     view_->WritePage(EntryPage(QStringLiteral("head"), Words(words)));
-    DoubleClick(view_->TextRect(clicked));
+    DoubleClick(TextRect(clicked));
     QCOMPARE(view_->SelectedText(), selected);
 }
 
@@ -458,7 +483,7 @@ void WebBrowserTest::WrappedLinesKeepTheirSpaces() {
         QString wordBefore;
         int lineEnds = 0;
         for (const QString& word : tokens) {
-            const QRect box = view_->TextRect(word, occurrences[word]++);
+            const QRect box = TextRect(word, occurrences[word]++);
             QVERIFY2(!box.isEmpty(), qPrintable(context));
             if (!before.isEmpty() && box.top() > before.bottom() &&
                 view_->viewport()->rect().contains(box)) {
@@ -478,8 +503,8 @@ void WebBrowserTest::WrappedLinesKeepTheirSpaces() {
 void WebBrowserTest::DraggingSelectsAcrossBlocks() {
     view_->WritePage(EntryPage(QStringLiteral("head"), Words(QStringLiteral("alpha beta")) +
                                                            Words(QStringLiteral("gamma delta"))));
-    const QRect from = view_->TextRect(QStringLiteral("beta"));
-    const QRect to = view_->TextRect(QStringLiteral("delta"));
+    const QRect from = TextRect(QStringLiteral("beta"));
+    const QRect to = TextRect(QStringLiteral("delta"));
     QTest::mousePress(view_->viewport(), Qt::LeftButton, {},
                       QPoint(from.left(), from.center().y()));
     QTest::mouseMove(view_->viewport(), from.center());
@@ -490,7 +515,7 @@ void WebBrowserTest::DraggingSelectsAcrossBlocks() {
 
 void WebBrowserTest::DraggingPastTheEdgeScrolls() {
     view_->WritePage(QStringLiteral("<p>first</p>") + QStringLiteral("<p>line</p>").repeated(100));
-    const QRect from = view_->TextRect(QStringLiteral("first"));
+    const QRect from = TextRect(QStringLiteral("first"));
     const QPoint below(from.left(), view_->viewport()->height() + 40);
     QTest::mousePress(view_->viewport(), Qt::LeftButton, {}, from.topLeft());
     QTest::mouseMove(view_->viewport(), from.center());
@@ -503,7 +528,7 @@ void WebBrowserTest::DraggingPastTheEdgeScrolls() {
 void WebBrowserTest::TripleClickSelectsAParagraph() {
     view_->WritePage(EntryPage(QStringLiteral("head"), Words(QStringLiteral("alpha beta")) +
                                                            Words(QStringLiteral("gamma delta"))));
-    const QRect word = view_->TextRect(QStringLiteral("delta"));
+    const QRect word = TextRect(QStringLiteral("delta"));
     DoubleClick(word);
     QCOMPARE(view_->SelectedText(), QStringLiteral("delta"));
     QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, word.center());
@@ -513,8 +538,8 @@ void WebBrowserTest::TripleClickSelectsAParagraph() {
 void WebBrowserTest::ShiftClickExtendsTheSelection() {
     view_->WritePage(EntryPage(QStringLiteral("head"), Words(QStringLiteral("alpha beta")) +
                                                            Words(QStringLiteral("gamma delta"))));
-    const QRect from = view_->TextRect(QStringLiteral("beta"));
-    const QRect to = view_->TextRect(QStringLiteral("delta"));
+    const QRect from = TextRect(QStringLiteral("beta"));
+    const QRect to = TextRect(QStringLiteral("delta"));
     QTest::mouseClick(view_->viewport(), Qt::LeftButton, {},
                       QPoint(from.left(), from.center().y()));
     QTest::mouseClick(view_->viewport(), Qt::LeftButton, Qt::ShiftModifier,
@@ -524,9 +549,9 @@ void WebBrowserTest::ShiftClickExtendsTheSelection() {
 
 void WebBrowserTest::RightClickKeepsTheSelection() {
     view_->WritePage(EntryPage(QStringLiteral("head"), Words(QStringLiteral("alpha beta"))));
-    DoubleClick(view_->TextRect(QStringLiteral("beta")));
+    DoubleClick(TextRect(QStringLiteral("beta")));
     QTest::mouseClick(view_->viewport(), Qt::RightButton, {},
-                      view_->TextRect(QStringLiteral("alpha")).center());
+                      TextRect(QStringLiteral("alpha")).center());
     QCOMPARE(view_->SelectedText(), QStringLiteral("beta"));
 }
 
@@ -555,7 +580,7 @@ void WebBrowserTest::ThePageHeadersStylesApply() {
     const QImage shown = view_->viewport()->grab().toImage();
     const qreal scale = shown.devicePixelRatio();
     const auto area = [&](const QString& text) {
-        const QRect box = view_->TextRect(text);
+        const QRect box = TextRect(text);
         return QRect(box.topLeft() * scale, box.size() * scale);
     };
     // "COLOR: 999999" is grey, and the body's black text is black, on white.
@@ -573,13 +598,13 @@ void WebBrowserTest::ThePageHeadersStylesApply() {
     QCOMPARE(shown.pixelColor(shown.width() - 2, shown.height() - 2), QColor(Qt::white));
     // The headword is bold: wider than the same word in the body's weight.
     view_->WritePage(EntryPage(QStringLiteral("mmmm"), Words(QStringLiteral("mmmm"))));
-    QVERIFY(view_->TextRect(QStringLiteral("mmmm"), 0).width() >
-            view_->TextRect(QStringLiteral("mmmm"), 1).width());
+    QVERIFY(TextRect(QStringLiteral("mmmm"), 0).width() >
+            TextRect(QStringLiteral("mmmm"), 1).width());
     // The classes' sizes: 9pt for .zag against the divs' 10pt.
     view_->WritePage(EntryPage(QStringLiteral("h"),
                                Zag(QStringLiteral("mmmm")) + Words(QStringLiteral("mmmm"))));
-    QVERIFY(view_->TextRect(QStringLiteral("mmmm"), 0).width() <
-            view_->TextRect(QStringLiteral("mmmm"), 1).width());
+    QVERIFY(TextRect(QStringLiteral("mmmm"), 0).width() <
+            TextRect(QStringLiteral("mmmm"), 1).width());
 }
 
 void WebBrowserTest::TheCursorFollowsThePagesStyle() {
@@ -592,8 +617,8 @@ void WebBrowserTest::TheCursorFollowsThePagesStyle() {
         QTest::mouseMove(window, view_->viewport()->mapTo(view_->window(), point));
         return view_->viewport()->cursor().shape();
     };
-    QCOMPARE(shapeAt(view_->TextRect(QStringLiteral("folded")).center()), Qt::PointingHandCursor);
-    QCOMPARE(shapeAt(view_->TextRect(QStringLiteral("plain")).center()), Qt::IBeamCursor);
+    QCOMPARE(shapeAt(TextRect(QStringLiteral("folded")).center()), Qt::PointingHandCursor);
+    QCOMPARE(shapeAt(TextRect(QStringLiteral("plain")).center()), Qt::IBeamCursor);
     QCOMPARE(shapeAt(QPoint(view_->viewport()->width() - 5, view_->viewport()->height() - 5)),
              Qt::ArrowCursor);
 }
@@ -629,7 +654,7 @@ void WebBrowserTest::TheAccessibleTextHoldsThePageAndTheSelection() {
     QVERIFY(text != nullptr);
     QCOMPARE(text->text(0, text->characterCount()), QString::fromUtf8("дом\nздание, изба"));
     QCOMPARE(text->selectionCount(), 0);
-    DoubleClick(view_->TextRect(QString::fromUtf8("изба")));
+    DoubleClick(TextRect(QString::fromUtf8("изба")));
     QCOMPARE(text->selectionCount(), 1);
     int start = -1;
     int end = -1;
@@ -814,7 +839,7 @@ void WebBrowserTest::HostileEntriesStayInTheirPage() {
     // Clicked all over and painted, it still loads, opens and runs nothing.
     view_->viewport()->grab();
     for (const QString& text : {shown, before, after}) {
-        const QRect box = view_->TextRect(text.section(QLatin1Char(' '), 0, 0));
+        const QRect box = TextRect(text.section(QLatin1Char(' '), 0, 0));
         if (!box.isEmpty()) {
             QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, box.center());
             QTest::mouseMove(view_->viewport(), box.center());
@@ -828,7 +853,7 @@ void WebBrowserTest::HostileEntriesStayInTheirPage() {
         Fold(QStringLiteral("id1"), QStringLiteral("entry"), Words(QStringLiteral("more"))));
     view_->WritePage(next);
     QCOMPARE(view_->PageText(), QStringLiteral("next\nentry"));
-    Click(view_->TextRect(QStringLiteral("entry")));
+    Click(TextRect(QStringLiteral("entry")));
     QCOMPARE(view_->PageText(), QStringLiteral("next\nentry\nmore"));
     view_->viewport()->grab();
 
@@ -920,7 +945,7 @@ void WebBrowserTest::CostlyEntriesAreCleanedOrCut() {
     view_->viewport()->grab();
     view_->SelectAll();
     QCOMPARE(view_->SelectedText(), text);
-    static_cast<void>(view_->TextRect(shown.left(1)));
+    static_cast<void>(TextRect(shown.left(1)));
 }
 
 void WebBrowserTest::AbsurdStylesAreLaidOutAndPainted_data() {
@@ -960,20 +985,21 @@ void WebBrowserTest::AbsurdStylesAreLaidOutAndPainted() {
 }
 
 void WebBrowserTest::CompoundedRelativeSizesStayInRange_data() {
-    // Each span asks to double its font size and its margin, and moves far to the right: the
-    // page's cleaning keeps fonts from growing, and the page comes out wide.
-    const auto spans = [](int depth, const QString& words) {
-        return QStringLiteral("<span style=\"font-size:2em;margin-left:2em;padding-left:1e9px\">%1")
-                   .arg(words)
+    // Each span asks for twice its parent's font size and a margin of its own: left as they
+    // are, litehtml's sums would run past what int holds. The page's cleaning keeps them in
+    // range, and what it keeps still makes the page many times wider than the view.
+    const auto spans = [](int depth, const QString& words, const QString& margin) {
+        return QStringLiteral("<span style=\"font-size:2em;margin-left:%1\">%2")
+                   .arg(margin, words)
                    .repeated(depth) +
                QStringLiteral("deep") + QStringLiteral("</span>").repeated(depth);
     };
     QTest::addColumn<QString>("page");
-    QTest::newRow("30 spans with words in an entry")
-        << EntryPage(QStringLiteral("nested"), spans(30, QStringLiteral("word ")));
+    QTest::newRow("30 spans with words in an entry") << EntryPage(
+        QStringLiteral("nested"), spans(30, QStringLiteral("word "), QStringLiteral("1e9px")));
     QTest::newRow("29 spans, then 30 with words")
-        << spans(29, QString()) + QStringLiteral("<div>") + spans(30, QStringLiteral("word ")) +
-               QStringLiteral("</div>");
+        << spans(29, QString(), QStringLiteral("2em")) + QStringLiteral("<div>") +
+               spans(30, QStringLiteral("word "), QStringLiteral("2em")) + QStringLiteral("</div>");
 }
 
 void WebBrowserTest::CompoundedRelativeSizesStayInRange() {
@@ -1001,9 +1027,9 @@ void WebBrowserTest::CompoundedRelativeSizesStayInRange() {
         std::vector<QRect> boxes;
         const int words = static_cast<int>(view_->PageText().count(QStringLiteral("word")));
         for (int occurrence = 0; occurrence < words; ++occurrence) {
-            boxes.push_back(view_->TextRect(QStringLiteral("word"), occurrence));
+            boxes.push_back(TextRect(QStringLiteral("word"), occurrence));
         }
-        boxes.push_back(view_->TextRect(QStringLiteral("deep")));
+        boxes.push_back(TextRect(QStringLiteral("deep")));
         return boxes;
     };
     queryEverything();

@@ -1,5 +1,7 @@
 #pragma once
 
+// The page library's own: included by the library alone (and its tests).
+
 namespace vombra {
 
 // The user-agent style sheet of the entry pane: the defaults a browser gives HTML elements

@@ -1,5 +1,8 @@
 #pragma once
 
+// The page library's own: included by the library and the entry pane (toolkit/webbrowser*)
+// alone (and their tests).
+
 #include <unordered_map>
 #include <vector>
 

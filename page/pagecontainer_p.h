@@ -1,10 +1,14 @@
 #pragma once
 
+// The page library's own: included by the library and the entry pane (toolkit/webbrowser*)
+// alone (and their tests).
+
 #include <map>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include <QColor>
 #include <QFont>
@@ -20,32 +24,43 @@ class QPainter;
 
 namespace vombra {
 
-// A font made for a page: the font, its metrics and the decorations drawn with its text.
+// A font made for a page: the font, its metrics, the decorations drawn with its text, and the
+// widths of words measured with it. litehtml holds it as a handle; a font that the container keeps
+// for later pages is the container's, any other is the document's that asked for it, which deletes
+// it through the container.
 struct PageFont {
-    PageFont(const QFont& shape, unsigned decorations)
+    PageFont(const QFont& shape, unsigned decorations, bool keptByContainer)
         : font(shape)
         , metrics(shape)
-        , decoration(decorations) {}
+        , decoration(decorations)
+        , kept(keptByContainer) {}
+
+    // The font that a handle from PageContainer::create_font stands for.
+    static PageFont& From(litehtml::uint_ptr handle);
+    litehtml::uint_ptr Handle();
 
     QFont font;
     QFontMetricsF metrics;
     unsigned decoration = litehtml::font_decoration_none;
+    bool kept = false;
     // Widths of words measured with this font: shaping a word costs more than laying it out,
     // and entries repeat their words.
     std::unordered_map<std::string, int> widths;
 };
 
-// Draws litehtml's page with a QPainter, in device-independent pixels. It loads nothing: style
-// sheets, images and fonts a page names answer with nothing. Values the page gives are kept in
-// a sane range here (font sizes, what is drawn) so that no page can ask for an absurd amount of
-// work.
+// The drawing context that a document draws into through PageContainer: the painter.
+//     document->draw(DrawingContext(painter), -scrollX, -scrollY, &clip);
+litehtml::uint_ptr DrawingContext(QPainter& painter);
+
+// Draws litehtml's page with a QPainter, the drawing context that litehtml hands to each draw
+// call (DrawingContext), in device-independent pixels. It loads nothing: style sheets, images
+// and fonts a page names answer with nothing. Values the page gives are kept in a sane range
+// here (font sizes, what is drawn) so that no page can ask for an absurd amount of work.
 class PageContainer : public litehtml::document_container {
 public:
     PageContainer();
     virtual ~PageContainer();
 
-    // The painter that the next draw uses; nullptr outside a draw.
-    void SetPainter(QPainter* painter);
     void SetClientWidth(int width);
     // The cursor the page asked for last, as its CSS name ("auto" by default).
     const QString& Cursor() const;
@@ -100,9 +115,18 @@ private:
     // for it alone.
     std::map<FontKey, std::unique_ptr<PageFont>> fonts_;
 
-    QPainter* painter_ = nullptr;
+    // A clip that litehtml set for what it draws next, until it deletes it again.
+    struct Clip {
+        QRect box;
+        bool horizontal = true;  // false: the clip spans the painter's window across
+        bool vertical = true;    // false: and from top to bottom
+    };
+    class ClippedPainter;
+
+    // litehtml sets and deletes clips between draw calls, which alone carry the painter: each
+    // draw applies the clips set.
+    std::vector<Clip> clips_;
     int clientWidth_ = 0;
-    int clipDepth_ = 0;
     QString cursor_;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The page library's own: included by the library alone (and its tests).
+
 #include <set>
 #include <string>
 #include <string_view>
