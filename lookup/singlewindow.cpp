@@ -10,8 +10,10 @@
 #include "dictionary/headwords.h"
 #include "dictionary/language.h"
 #include "lookup/privatefolder.h"
+#include "lookup/startlock.h"
 #include "lookup/windowchannel.h"
 #include "lookup/windowpath.h"
+#include "lookup/wordforms.h"
 #include "toolkit/application.h"
 
 namespace vombra {

@@ -15,13 +15,13 @@ class QWidget;
 #include "lookup/handover.h"
 #include "lookup/lookuptext.h"
 #include "lookup/request.h"
-#include "lookup/startlock.h"
-#include "lookup/wordforms.h"
 
 namespace vombra {
 
 class LineList;
+class StartLock;
 class WindowServer;
+class WordForms;
 
 // One window per user and working folder. Started with
 //     --activate       brings the window that runs to the front, or starts one;

@@ -44,7 +44,6 @@ for library in liblitehtml0 libqt6widgets6 libicu libstdc++6 libc6; do
 done
 # Hunspell's library package carries its version in its name.
 grep -q "libhunspell-" <<<"$depends" || fail "Depends lacks libhunspell: $depends"
-! grep -qi webengine <<<"$depends" || fail "Depends names a web engine: $depends"
 # Nothing beyond Qt Widgets, ICU, litehtml and Hunspell (and the C and C++ run-time): Qt
 # Network would bring TLS, Kerberos and proxy libraries.
 others=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' |
