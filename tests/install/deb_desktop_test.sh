@@ -20,20 +20,7 @@ scratch=$2
 launcher="$unpacked/usr/bin/vombra"
 dictionaries="$unpacked/usr/share/vombra/dictionaries"
 title='Vombra: Dictionary of Synonyms'
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
-# Polls, at most a minute, until the command succeeds.
-wait_until() {
-    for _ in $(seq 1 300); do
-        "$@" && return 0
-        sleep 0.2
-    done
-    return 1
-}
+source "$3"
 window_viewable() {
     xwininfo -name "$title" 2>/dev/null | grep -q IsViewable
 }
@@ -101,7 +88,8 @@ EOF_RUNS
 
 # The X server keeps running between clients (-noreset): one that resets when its last client
 # leaves refuses the next start for a moment.
-xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$scratch/runs.sh" "$unpacked" "$scratch"
+xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$scratch/runs.sh" "$unpacked" "$scratch" \
+    "$(cd "$(dirname "$0")" && pwd)/../support/testlib.sh"
 status=$?
 if [ "$status" -ne 0 ]; then
     echo "deb desktop test: failed"

@@ -11,11 +11,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 rm -rf "$unpacked"
 
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/../support/testlib.sh"
 
 if ! cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1; then
     cat "$work/cpack.log"
@@ -82,8 +78,4 @@ grep -v '^running with root privileges' "$work/lintian.log"
 
 dpkg-deb --extract "$package" "$unpacked" || fail "the package does not unpack"
 
-if [ "$failures" -ne 0 ]; then
-    echo "deb package test: $failures failures"
-    exit 1
-fi
-echo "deb package test: passed"
+finish "deb package test"

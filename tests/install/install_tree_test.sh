@@ -18,11 +18,7 @@ fi
 rm -f "$destination.log"
 usr="$destination/usr"
 
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/../support/testlib.sh"
 
 expected="bin/vombra
 bin/vombra-mkdict
@@ -95,8 +91,4 @@ listing=$(env -i PATH="$PATH" HOME="$destination/home" "$usr/bin/vombra" --list-
 [ "$(printf '%s\n' "$listing" | awk '{print $1, $2}' | paste -sd ' ')" = \
     "bg bg_BG en en_US ru ru_RU uk uk_UA" ] || fail "the installed launcher lists: $listing"
 
-if [ "$failures" -ne 0 ]; then
-    echo "install tree test: $failures failures"
-    exit 1
-fi
-echo "install tree test: passed"
+finish "install tree test"

@@ -38,11 +38,7 @@ printf 'ru_RU\n' >"$prefix/share/vombra/dictionaries/ru/Synonyms.lang"
 printf 'uk\r\n' >"$prefix/share/vombra/dictionaries/uk/Synonyms.lang"
 printf 'bg-BG\n' >"$prefix/share/vombra/dictionaries/bg/Synonyms.lang"
 
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/../support/testlib.sh"
 
 # Runs the launcher with a clean environment plus the given VAR=value words, then the
 # arguments after "--". Sets status, out (stdout and stderr) and call (the stub's record,
@@ -288,8 +284,4 @@ for file in Vombra vombra-send; do
     mv "$scratch/$file.away" "$prefix/libexec/vombra/$file"
 done
 
-if [ "$failures" -ne 0 ]; then
-    echo "launcher test: $failures failures"
-    exit 1
-fi
-echo "launcher test: passed"
+finish "launcher test"

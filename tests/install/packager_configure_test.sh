@@ -9,11 +9,7 @@ source=$1
 
 build=$(mktemp -d)
 trap 'rm -rf "$build"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/../support/testlib.sh"
 
 if ! (cd "$source" && cmake --preset packager -B "$build") >"$build/configure.log" 2>&1; then
     cat "$build/configure.log"
@@ -61,8 +57,4 @@ else
     fail "a plain configuration without the bundled dictionaries does not configure"
 fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "packager configure test: $failures failures"
-    exit 1
-fi
-echo "packager configure test: passed"
+finish "packager configure test"
