@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -101,16 +102,12 @@ ElementRule RuleOf(std::string_view name) {
 // Elements whose start tag ends an open <p>: written inside one, the parse of the rebuilt page
 // would end it where the first parse did not.
 bool EndsParagraph(std::string_view name) {
-    static const auto* const names = new std::unordered_map<std::string_view, bool>{
-        {"address", true}, {"article", true}, {"aside", true},   {"blockquote", true},
-        {"center", true},  {"details", true}, {"dir", true},     {"div", true},
-        {"dl", true},      {"dd", true},      {"dt", true},      {"figcaption", true},
-        {"figure", true},  {"footer", true},  {"header", true},  {"main", true},
-        {"menu", true},    {"nav", true},     {"ol", true},      {"ul", true},
-        {"li", true},      {"p", true},       {"section", true}, {"summary", true},
-        {"h1", true},      {"h2", true},      {"h3", true},      {"h4", true},
-        {"h5", true},      {"h6", true},      {"pre", true},     {"hr", true}};
-    return names->contains(name);
+    static constexpr std::string_view names[] = {
+        "address", "article", "aside", "blockquote", "center", "details", "dir",     "div",
+        "dl",      "dd",      "dt",    "figcaption", "figure", "footer",  "header",  "main",
+        "menu",    "nav",     "ol",    "ul",         "li",     "p",       "section", "summary",
+        "h1",      "h2",      "h3",    "h4",         "h5",     "h6",      "pre",     "hr"};
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
 bool IsVoid(std::string_view name) {
@@ -156,12 +153,6 @@ int LayoutBoxesOf(std::string_view text) {
         first = false;
     }
     return boxes;
-}
-
-// A span in 1..kMaxSpan: litehtml reads 0 and negative spans outside its cell arrays.
-std::string SpanValue(std::string_view value) {
-    const long parsed = std::strtol(std::string(value.substr(0, 12)).c_str(), nullptr, 10);
-    return std::to_string(std::clamp<long>(parsed, 1, kMaxSpan));
 }
 
 // A length attribute ("120", "50%") in range; empty when it is no length.
@@ -231,7 +222,8 @@ std::optional<std::string> AttributeValue(std::string_view element, std::string_
         return IsFoldingCall(value) ? std::optional<std::string>(value) : std::nullopt;
     }
     if (name == "colspan" || name == "rowspan" || name == "span") {
-        return SpanValue(value);
+        // litehtml reads 0 and negative spans outside its cell arrays.
+        return NumberValue(value, 1, kMaxSpan);
     }
     if (name == "width" || name == "height") {
         const std::string length = LengthValue(value);
