@@ -3,6 +3,8 @@
 // The page library's own: included by the library and the entry pane (toolkit/webbrowser*)
 // alone (and their tests).
 
+#include <cstdint>
+
 #include <QString>
 
 #include <litehtml.h>
@@ -18,5 +20,9 @@ litehtml::context& MasterContext();
 // render() it for a width.
 litehtml::document::ptr CreatePageDocument(const QString& html,
                                            litehtml::document_container& container);
+
+// How many documents CreatePageDocument has made in this process: the pages parsed, which a
+// view that parses only what it shows keeps down.
+std::uint64_t PageDocumentsCreated();
 
 }  // namespace vombra

@@ -46,6 +46,11 @@ litehtml::element::ptr ElementWithId(litehtml::element& root, const std::string&
 
 struct TWebBrowser::Page {
     PageContainer container;
+    // A written page waits in `written` until it is first painted or asked about; a page
+    // written over before that is never parsed.
+    QString written;
+    bool parsePending = false;
+    bool preparePosted = false;
     litehtml::document::ptr document;
     PageTextMap text;
     int laidOutWidth = -1;
@@ -90,18 +95,49 @@ TWebBrowser::TWebBrowser(QWidget* parent)
 TWebBrowser::~TWebBrowser() = default;
 
 void TWebBrowser::WritePage(const QString& html) {
-    const QString before = PageText();
+    // A screen reader is told the text that went and the text that came, which costs the parse.
+    const bool announce = QAccessible::isActive();
+    const QString before = announce ? PageText() : QString();
     page_->text.Clear();
     page_->writtenStyles.clear();
     page_->anchor = page_->focus = TextPoint();
     page_->gesture.selecting = false;
-    page_->document = CreatePageDocument(html, page_->container);
+    page_->document = nullptr;
+    page_->written = html;
+    page_->parsePending = true;
     page_->laidOutWidth = -1;
-    LayOut();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     viewport()->update();
-    NotifyTextChanged(before);
+    if (announce) {
+        NotifyTextChanged(before);
+    } else if (isVisible() && !page_->preparePosted) {
+        // Parsed after the events already queued, such as the rest of a held-down key's
+        // repeats, and before the paint, so that the scroll bars settle before anything is
+        // drawn.
+        page_->preparePosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                page_->preparePosted = false;
+                Prepare();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void TWebBrowser::Prepare() const {
+    if (page_->parsePending) {
+        page_->parsePending = false;
+        page_->document = CreatePageDocument(page_->written, page_->container);
+        page_->written.clear();
+    }
+    LayOut();
+}
+
+const PageTextMap& TWebBrowser::TextMap() const {
+    Prepare();
+    return page_->text;
 }
 
 int TWebBrowser::MostCharactersLaidOut() {
@@ -116,33 +152,33 @@ void TWebBrowser::SetFoldingFunction(const QString& name) {
 
 QString TWebBrowser::SelectedText() const {
     const auto [from, to] = SelectionRange();
-    return page_->text.Text().mid(from, to - from);
+    return TextMap().Text().mid(from, to - from);
 }
 
 QString TWebBrowser::PageText() const {
-    return page_->text.Text();
+    return TextMap().Text();
 }
 
 void TWebBrowser::SelectAll() {
-    const int length = static_cast<int>(page_->text.Text().size());
+    const int length = static_cast<int>(TextMap().Text().size());
     Select(0, length);
 }
 
 QRect TWebBrowser::RangeRect(int from, int to) const {
-    const QRect box = page_->text.TextBox(from, to);
+    const QRect box = TextMap().TextBox(from, to);
     return box.isEmpty() ? QRect() : box.translated(-ScrollOffset());
 }
 
 int TWebBrowser::CharacterAt(const QPoint& viewportPoint) const {
-    return page_->text.CharacterAt(PagePoint(viewportPoint));
+    return TextMap().CharacterAt(PagePoint(viewportPoint));
 }
 
 int TWebBrowser::CaretOffset() const {
-    return std::max(page_->text.IndexOf(page_->focus), 0);
+    return std::max(TextMap().IndexOf(page_->focus), 0);
 }
 
 void TWebBrowser::ScrollToRange(int from, int to) {
-    const QRect box = page_->text.TextBox(from, to);
+    const QRect box = TextMap().TextBox(from, to);
     if (!box.isEmpty()) {
         verticalScrollBar()->setValue(box.top());
         horizontalScrollBar()->setValue(box.left() < viewport()->width() ? 0 : box.left());
@@ -158,8 +194,9 @@ void TWebBrowser::SetPopupMenu(QMenu* menu) {
 }
 
 std::pair<int, int> TWebBrowser::SelectionRange() const {
-    const int anchor = page_->text.IndexOf(page_->anchor);
-    const int focus = page_->text.IndexOf(page_->focus);
+    const PageTextMap& text = TextMap();
+    const int anchor = text.IndexOf(page_->anchor);
+    const int focus = text.IndexOf(page_->focus);
     if (anchor < 0 || focus < 0) {
         return {0, 0};
     }
@@ -168,8 +205,8 @@ std::pair<int, int> TWebBrowser::SelectionRange() const {
 
 void TWebBrowser::Select(int anchor, int focus) {
     const auto before = SelectionRange();
-    page_->anchor = page_->text.PointOf(anchor);
-    page_->focus = page_->text.PointOf(focus);
+    page_->anchor = TextMap().PointOf(anchor);
+    page_->focus = TextMap().PointOf(focus);
     const auto after = SelectionRange();
     if (after != before) {
         viewport()->update();
@@ -194,7 +231,7 @@ QPoint TWebBrowser::PagePoint(const QPoint& viewportPoint) const {
                              static_cast<long long>(viewportPoint.y()) + offset.y());
 }
 
-void TWebBrowser::LayOut() {
+void TWebBrowser::LayOut() const {
     const int width = std::max(viewport()->width(), 1);
     if (page_->document == nullptr || width == page_->laidOutWidth) {
         return;
@@ -212,7 +249,7 @@ void TWebBrowser::ReLayOut() {
     viewport()->update();
 }
 
-void TWebBrowser::UpdateScrollBars() {
+void TWebBrowser::UpdateScrollBars() const {
     const QSize shown = viewport()->size();
     // litehtml's own sums can make a page's size absurd: it is kept in the range of the boxes,
     // so that scrolling by it moves no box out of int.
@@ -228,6 +265,7 @@ void TWebBrowser::UpdateScrollBars() {
 void TWebBrowser::Fold(const QString& id) {
     // Only an id of the folding call's form reaches the selector.
     static const QRegularExpression foldId(QRegularExpression::anchoredPattern(QString(kFoldId)));
+    Prepare();
     if (page_->document == nullptr || id.isEmpty() || !foldId.match(id).hasMatch()) {
         return;
     }
@@ -253,6 +291,7 @@ void TWebBrowser::Fold(const QString& id) {
 }
 
 bool TWebBrowser::FoldAt(const QPoint& pagePoint, const QPoint& viewportPoint) {
+    Prepare();
     if (page_->document == nullptr || page_->foldingFunction.isEmpty()) {
         return false;
     }
@@ -290,6 +329,7 @@ bool TWebBrowser::FoldAt(const QPoint& pagePoint, const QPoint& viewportPoint) {
 }
 
 void TWebBrowser::UpdateCursor(const QPoint& viewportPoint) {
+    Prepare();
     if (page_->document == nullptr) {
         return;
     }
@@ -319,6 +359,7 @@ void TWebBrowser::UpdateCursor(const QPoint& viewportPoint) {
 }
 
 void TWebBrowser::paintEvent(QPaintEvent* /*event*/) {
+    Prepare();
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), Qt::white);
     if (page_->document == nullptr) {
@@ -362,6 +403,11 @@ void TWebBrowser::resizeEvent(QResizeEvent* event) {
     UpdateScrollBars();
 }
 
+void TWebBrowser::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    Prepare();
+}
+
 void TWebBrowser::scrollContentsBy(int /*dx*/, int /*dy*/) {
     viewport()->update();
 }
@@ -373,7 +419,8 @@ void TWebBrowser::mousePressEvent(QMouseEvent* event) {
         return;
     }
     const QPoint point = event->position().toPoint();
-    const int index = page_->text.IndexAt(PagePoint(point));
+    const PageTextMap& text = TextMap();
+    const int index = text.IndexAt(PagePoint(point));
     page_->gesture.pressPoint = point;
     page_->gesture.dragged = false;
     const bool tripleClick =
@@ -384,13 +431,13 @@ void TWebBrowser::mousePressEvent(QMouseEvent* event) {
             QApplication::startDragDistance();
     page_->gesture.doubleClickTime = -1;
     if (tripleClick) {
-        const auto [from, to] = page_->text.ParagraphAt(index);
+        const auto [from, to] = text.ParagraphAt(index);
         Select(from, to);
         page_->gesture.selecting = false;
         return;
     }
     if ((event->modifiers() & Qt::ShiftModifier) != 0) {
-        const int anchor = page_->text.IndexOf(page_->anchor);
+        const int anchor = text.IndexOf(page_->anchor);
         Select(anchor < 0 ? index : anchor, index);
     } else {
         Select(index, index);
@@ -415,8 +462,8 @@ void TWebBrowser::mouseMoveEvent(QMouseEvent* event) {
                                static_cast<long long>(verticalScrollBar()->minimum()),
                                static_cast<long long>(verticalScrollBar()->maximum()))));
             }
-            const int anchor = page_->text.IndexOf(page_->anchor);
-            Select(anchor, page_->text.IndexAt(PagePoint(point)));
+            const int anchor = TextMap().IndexOf(page_->anchor);
+            Select(anchor, TextMap().IndexAt(PagePoint(point)));
         }
     }
     UpdateCursor(point);
@@ -443,7 +490,8 @@ void TWebBrowser::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     const QPoint point = event->position().toPoint();
-    const auto [from, to] = page_->text.WordAt(page_->text.IndexAt(PagePoint(point), false));
+    const PageTextMap& text = TextMap();
+    const auto [from, to] = text.WordAt(text.IndexAt(PagePoint(point), false));
     Select(from, to);
     page_->gesture.selecting = false;
     page_->gesture.doubleClickPoint = point;
@@ -451,6 +499,7 @@ void TWebBrowser::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TWebBrowser::keyPressEvent(QKeyEvent* event) {
+    Prepare();
     if (event == QKeySequence::SelectAll) {
         SelectAll();
     } else if (event == QKeySequence::Copy) {
@@ -464,6 +513,11 @@ void TWebBrowser::keyPressEvent(QKeyEvent* event) {
         return;
     }
     event->accept();
+}
+
+void TWebBrowser::wheelEvent(QWheelEvent* event) {
+    Prepare();
+    QAbstractScrollArea::wheelEvent(event);
 }
 
 void TWebBrowser::NotifyTextChanged(const QString& before) {

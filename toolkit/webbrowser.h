@@ -11,9 +11,12 @@ class QMenu;
 
 namespace vombra {
 
+class PageTextMap;
+
 // The web browser control: a scroll area that lays out one HTML page and draws it itself
-// (litehtml through a QPainter container of our own). It always has a document; writing a
-// page replaces it at once, so the page is shown when WritePage returns.
+// (litehtml through a QPainter container of our own). Writing a page replaces the one shown at
+// once; the new one is parsed and laid out when it is first painted or asked about (its text,
+// selection or geometry), so that a page written over before that costs nothing.
 //
 // Pages are untrusted and nothing of them runs or loads: no script, no handler, no link, no
 // image, style sheet, font or frame, from the network or from local files. The one thing a
@@ -37,8 +40,8 @@ public:
     explicit TWebBrowser(QWidget* parent = nullptr);
     ~TWebBrowser() override;
 
-    // Replaces the whole page with `html` and lays it out: the selection goes, the view is
-    // scrolled to the top. The empty text is an empty page.
+    // Replaces the whole page with `html`: the selection goes, the view is scrolled to the top.
+    // The empty text is an empty page.
     void WritePage(const QString& html);
 
     // The most characters of a page's text that a view lays out: a longer page is cut there.
@@ -65,12 +68,14 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     friend class WebBrowserAccessible;
@@ -87,10 +92,15 @@ private:
     void CopySelection() const;
     QPoint ScrollOffset() const;
     QPoint PagePoint(const QPoint& viewportPoint) const;
+    // Parses the page written last, if it waits, and lays it out. What the view shows does not
+    // change by it, so queries may call it.
+    void Prepare() const;
+    // The text map of the page as it is shown, parsed and laid out.
+    const PageTextMap& TextMap() const;
     // Lays the page out for the viewport's width, unless it is laid out for it already.
-    void LayOut();
+    void LayOut() const;
     void ReLayOut();
-    void UpdateScrollBars();
+    void UpdateScrollBars() const;
     void Fold(const QString& id);
     // Carries out the folding calls of the element clicked and its ancestors; false if none.
     bool FoldAt(const QPoint& pagePoint, const QPoint& viewportPoint);

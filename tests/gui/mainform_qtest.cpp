@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "dictionary/codepage.h"
+#include "page/pagedocument_p.h"
 #include "tests/gui/formfixture.h"
 #include "toolkit/webbrowseraccessible.h"
 
@@ -49,6 +50,19 @@ FormFixture::Files Dictionary() {
     files.writeHistory = true;
     return files;
 }
+
+// Counts the paints that a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
 
 QString Decoded(const std::string& bytes) {
     return QString::fromStdU16String(AnsiToUtf16(bytes));
@@ -373,6 +387,43 @@ private slots:
         QVERIFY(fixture.Form().close());
         std::filesystem::permissions("CFiles/history.trv", std::filesystem::perms::owner_all);
         QCOMPARE(fixture.Read("CFiles/history.trv"), std::string("ONE\r\nTWO\r\n"));
+    }
+
+    // The start-up writes three pages and shows one; a held-down arrow key writes a page a
+    // repeat, faster than they are painted. Only the pages painted or asked about are parsed.
+    void OnlyThePagesShownAreParsed() {
+        std::vector<std::string> words;
+        for (int i = 0; i < 260; ++i) {
+            words.push_back("R" + std::to_string(1000 + i));
+        }
+        std::vector<std::string> entries;
+        for (const std::string& word : words) {
+            entries.push_back(word + "<div>entry of <b>" + word + "</b>");
+        }
+        FormFixture::Files files;
+        files.headwords = Lines(words, words.size());
+        files.entries = Lines(entries, entries.size());
+        const std::uint64_t beforeStart = PageDocumentsCreated();
+        FormFixture fixture(files);
+        fixture.Start();
+        QTRY_COMPARE(fixture.PageText(), QString("R1000\nentry of R1000"));
+        QCOMPARE(PageDocumentsCreated() - beforeStart, std::uint64_t{1});
+
+        TStringGrid& grid = *fixture.Form().StringGrid1;
+        grid.setFocus();
+        PaintCounter pane(fixture.Form().Emb->viewport());
+        const std::uint64_t beforeKeys = PageDocumentsCreated();
+        for (int repeat = 0; repeat < 200; ++repeat) {
+            QCoreApplication::postEvent(&grid, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down,
+                                                             Qt::NoModifier, QString(), true));
+        }
+        QTRY_COMPARE(grid.Row(), 200);
+        QTRY_VERIFY2(pane.paints > 0, "the pane was not painted after the keys");
+        const auto parsed = PageDocumentsCreated() - beforeKeys;
+        QVERIFY2(parsed >= 1 && parsed <= static_cast<std::uint64_t>(pane.paints),
+                 qPrintable(QString("%1 pages parsed for %2 paints").arg(parsed).arg(pane.paints)));
+        QCOMPARE(fixture.PageText(), QString("R1200\nentry of R1200"));
+        QCOMPARE(PageDocumentsCreated() - beforeKeys, parsed);
     }
 
     // Row 1, shown on the way to row 0 at start, holds a script that would take over every

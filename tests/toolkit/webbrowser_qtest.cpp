@@ -26,6 +26,7 @@
 #include <QWindow>
 
 #include "dictionary/entrypage.h"
+#include "page/pagedocument_p.h"
 #include "page/pagesanitizer.h"
 #include "tests/support/showntext.h"
 #include "toolkit/webbrowseraccessible.h"
@@ -180,6 +181,7 @@ private slots:
     void ThePageHeadersStylesApply();
     void TheCursorFollowsThePagesStyle();
     void KeysAndTheWheelScroll();
+    void APageWrittenOverIsNeverParsed();
     void TheAccessibleTextHoldsThePageAndTheSelection();
     void AccessibleOffsetsAndBoxesCountAsInQtsTextWidgets();
     void HostileEntriesStayInTheirPage_data();
@@ -626,7 +628,7 @@ void WebBrowserTest::TheCursorFollowsThePagesStyle() {
 void WebBrowserTest::KeysAndTheWheelScroll() {
     view_->WritePage(QStringLiteral("<p>line</p>").repeated(200));
     QScrollBar* bar = view_->verticalScrollBar();
-    QVERIFY(bar->maximum() > 0);
+    QTRY_VERIFY2(bar->maximum() > 0, "the page was not laid out before it was drawn");
     view_->setFocus();
     QTest::keyClick(view_.get(), Qt::Key_Down);
     const int afterDown = bar->value();
@@ -644,6 +646,20 @@ void WebBrowserTest::KeysAndTheWheelScroll() {
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view_->viewport(), &wheel);
     QVERIFY(bar->value() > 0);
+}
+
+void WebBrowserTest::APageWrittenOverIsNeverParsed() {
+    const std::uint64_t before = PageDocumentsCreated();
+    view_->WritePage(QStringLiteral("<p>first</p>"));
+    view_->WritePage(QStringLiteral("<p>second</p>"));
+    view_->WritePage(QStringLiteral("<p>third <b>page</b></p>"));
+    QCOMPARE(PageDocumentsCreated() - before, std::uint64_t{0});
+    view_->SelectAll();
+    QCOMPARE(view_->SelectedText(), QStringLiteral("third page"));
+    QCOMPARE(PageDocumentsCreated() - before, std::uint64_t{1});
+    QCoreApplication::processEvents();
+    view_->grab();
+    QCOMPARE(PageDocumentsCreated() - before, std::uint64_t{1});
 }
 
 void WebBrowserTest::TheAccessibleTextHoldsThePageAndTheSelection() {
