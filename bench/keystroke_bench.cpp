@@ -43,6 +43,7 @@ using vombra::bench::Percentile;
 using vombra::bench::WaitFor;
 
 constexpr double kMedianGoal = 1.25;
+constexpr double kFirstKeyGoal = 1.2;
 constexpr int kWarmUpSamples = 10;
 // Time given to the windows before each sample, so that no repaint left over from the one
 // before falls into it; plus a random part of up to one frame (60 Hz), so that the samples
@@ -159,7 +160,9 @@ public:
         const std::vector<Sample> samples = ChoosePrefixes(*vombra::Headwords, wanted);
         for (std::size_t i = 0; i < samples.size(); ++i) {
             const bool measured = i >= kWarmUpSamples;
-            TypeLastLetter(samples[i], measured ? &vombraLatency_ : nullptr);
+            TypeLastLetter(samples[i], i == 0     ? &firstLatency_
+                                       : measured ? &vombraLatency_
+                                                  : nullptr);
             ShowFloorText(FloorText(samples[i].row), measured ? &floorLatency_ : nullptr);
         }
         Report();
@@ -232,6 +235,12 @@ private:
         const double drawn =
             Percentile(vombraLatency_.drawn, 0.5) / Percentile(floorLatency_.drawn, 0.5);
         std::printf("  ratio of medians: written %.2f, painted %.2f\n", written, drawn);
+        // The first key after the start-up, against the later ones.
+        const double first = firstLatency_.drawn.front();
+        const double later = Percentile(vombraLatency_.drawn, 0.5);
+        std::printf(
+            "  first key after start: painted %.2f ms, %.2f x the later median (goal %.1f) %s\n",
+            first, first / later, kFirstKeyGoal, first / later <= kFirstKeyGoal ? "met" : "MISSED");
         std::printf("  goal: painted median %.2f <= %.2f %s\n", drawn, kMedianGoal,
                     drawn <= kMedianGoal ? "met" : "MISSED");
         std::fflush(stdout);
@@ -242,6 +251,7 @@ private:
     vombra::bench::PaintProbe* formProbe_ = nullptr;
     QLabel* floor_ = nullptr;
     vombra::bench::PaintProbe* floorProbe_ = nullptr;
+    Latency firstLatency_;
     Latency vombraLatency_;
     Latency floorLatency_;
 };

@@ -2,68 +2,103 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <thread>
 
 #include <QFile>
 
 namespace vombra {
+namespace {
+
+constexpr auto kRetryInterval = std::chrono::milliseconds(5);
+
+// Whether the file open as `file` is still the one that `path` names: a holder removes the
+// file as it lets go, and a lock on the removed file locks nothing.
+bool StillNamed(int file, const std::string& path) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(file, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+}  // namespace
 
 StartLock::StartLock(const QString& path)
-    : path_(path)
-    , lock_(path) {
-    // A lock is stale when its holder's process has ended (QLockFile looks), never by its age:
-    // a start may hold it for a while.
-    lock_.setStaleLockTime(0);
+    : path_(QFile::encodeName(path).toStdString()) {}
+
+StartLock::~StartLock() {
+    if (file_ >= 0) {
+        // Removed while still held, so that no start locks the file on its way out.
+        ::unlink(path_.c_str());
+        ::close(file_);
+    }
 }
 
 bool StartLock::Take(std::chrono::milliseconds wait) {
-    if (lock_.tryLock(0)) {
-        return true;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        const Attempt attempt = TryOnce();
+        if (attempt != Attempt::Held || std::chrono::steady_clock::now() >= deadline) {
+            return attempt == Attempt::Taken;
+        }
+        std::this_thread::sleep_for(kRetryInterval);
     }
-    if (lock_.error() == QLockFile::LockFailedError && RemoveUnreadableLock() && lock_.tryLock(0)) {
-        return true;
-    }
-    return lock_.error() == QLockFile::LockFailedError && lock_.tryLock(wait);
 }
 
 std::string StartLock::Problem() const {
-    switch (lock_.error()) {
-        case QLockFile::NoError:
-            return {};
-        case QLockFile::LockFailedError: {
-            qint64 holder = 0;
-            QString host;
-            QString application;
-            lock_.getLockInfo(&holder, &host, &application);
-            return "The lock \"" + path_.toStdString() + "\" is held by process " +
-                   std::to_string(holder);
-        }
-        case QLockFile::PermissionError:
-            return "Cannot make the lock \"" + path_.toStdString() + "\": no right to write there";
-        case QLockFile::UnknownError:
-            break;
-    }
-    return "Cannot make the lock \"" + path_.toStdString() + "\"";
+    return problem_;
 }
 
-// A lock without the holder's process in it is taken over at once unless a holder has it
-// locked: QLockFile keeps a lock of the system on the file for as long as it holds it. One
-// that this user cannot even open was not made by a start of this user's.
-bool StartLock::RemoveUnreadableLock() {
-    qint64 holder = 0;
-    QString host;
-    QString application;
-    if (lock_.getLockInfo(&holder, &host, &application)) {
-        return false;
+StartLock::Attempt StartLock::TryOnce() {
+    // The file may go between the open and the lock, when its holder lets go: then once more.
+    for (int round = 0; round < 3; ++round) {
+        const int file = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (file < 0) {
+            // One that this user cannot even open was not made by a start of this user's.
+            if (errno == EACCES && round == 0 && ::unlink(path_.c_str()) == 0) {
+                continue;
+            }
+            problem_ = "Cannot make the lock \"" + path_ + "\"" +
+                       (errno == EACCES ? ": no right to write there" : "");
+            return Attempt::Failed;
+        }
+        if (::flock(file, LOCK_EX | LOCK_NB) != 0) {
+            const bool held = errno == EWOULDBLOCK;
+            ::close(file);
+            problem_ = held ? HolderProblem() : "Cannot make the lock \"" + path_ + "\"";
+            return held ? Attempt::Held : Attempt::Failed;
+        }
+        if (!StillNamed(file, path_)) {
+            ::close(file);
+            continue;
+        }
+        // The holder's name is for the message of a start that finds the lock held: the lock
+        // holds without it, and nothing waits for the disk.
+        const std::string holder = std::to_string(::getpid()) + "\n";
+        if (::ftruncate(file, 0) == 0) {
+            [[maybe_unused]] const ssize_t written =
+                ::pwrite(file, holder.data(), holder.size(), 0);
+        }
+        file_ = file;
+        problem_.clear();
+        return Attempt::Taken;
     }
-    const QByteArray path = QFile::encodeName(path_);
-    const int file = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    const bool held = file >= 0 && ::flock(file, LOCK_EX | LOCK_NB) != 0;
-    const bool removed = !held && ::unlink(path.constData()) == 0;
-    if (file >= 0) {
-        ::close(file);
+    problem_ = "Cannot make the lock \"" + path_ + "\"";
+    return Attempt::Failed;
+}
+
+// The process named in the file's first line; 0 when it names none.
+std::string StartLock::HolderProblem() const {
+    long long holder = 0;
+    QFile file(QFile::decodeName(QByteArray::fromStdString(path_)));
+    if (file.open(QIODevice::ReadOnly)) {
+        holder = std::max(0LL, file.readLine(32).trimmed().toLongLong());
     }
-    return removed;
+    return "The lock \"" + path_ + "\" is held by process " + std::to_string(holder);
 }
 
 }  // namespace vombra

@@ -3,29 +3,36 @@
 #include <chrono>
 #include <string>
 
-#include <QLockFile>
 #include <QString>
 
 namespace vombra {
 
 // The lock that one start holds from its look for a window that runs until it listens, so
-// that of two starts at the same moment one listens and the other finds it.
+// that of two starts at the same moment one listens and the other finds it. It is a lock of
+// the system on the file (flock), which ends with its holder's process however that ends; the
+// file names the holder's process for the message of a start that finds it held.
 class StartLock {
 public:
     explicit StartLock(const QString& path);
+    StartLock(const StartLock&) = delete;
+    StartLock& operator=(const StartLock&) = delete;
+    // Releases the lock, if taken, and removes its file.
+    ~StartLock();
 
-    // Takes the lock. One whose holder no longer runs, and one that is empty or cannot be
-    // read (a crash or a full disk can leave either), is taken over at once; one whose holder
-    // runs is waited for, at most `wait`. False when it could not be taken, and Problem() says
-    // why.
+    // Takes the lock. A file that no running process holds (one left by a crash, empty, or
+    // unreadable) is taken over at once; one whose holder runs is waited for, at most `wait`.
+    // False when it could not be taken, and Problem() says why.
     bool Take(std::chrono::milliseconds wait);
     std::string Problem() const;
 
 private:
-    bool RemoveUnreadableLock();
+    enum class Attempt { Taken, Held, Failed };
+    Attempt TryOnce();
+    std::string HolderProblem() const;
 
-    QString path_;
-    QLockFile lock_;
+    std::string path_;
+    int file_ = -1;
+    std::string problem_;
 };
 
 }  // namespace vombra

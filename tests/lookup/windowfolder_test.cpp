@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -206,6 +207,21 @@ TEST_F(StartLockFile, ALockThatARunningStartHoldsIsKept) {
     EXPECT_FALSE(lock.Take(std::chrono::milliseconds(0)));
     EXPECT_EQ(lock.Problem(), "The lock \"" + Path().toStdString() + "\" is held by process " +
                                   std::to_string(::getpid()));
+    EXPECT_TRUE(fs::exists(folder_.Path("window.socket.lock")));
+}
+
+// Two starts of one moment: the second waits for the first, and takes the lock once the first
+// lets go of it.
+TEST_F(StartLockFile, TheSecondStartTakesTheLockWhenTheFirstLetsGo) {
+    auto first = std::make_unique<StartLock>(Path());
+    ASSERT_TRUE(first->Take(std::chrono::milliseconds(0))) << first->Problem();
+    StartLock second(Path());
+    EXPECT_FALSE(second.Take(std::chrono::milliseconds(20)));
+    EXPECT_EQ(second.Problem(), "The lock \"" + Path().toStdString() + "\" is held by process " +
+                                    std::to_string(::getpid()));
+    first.reset();
+    EXPECT_FALSE(fs::exists(folder_.Path("window.socket.lock")));
+    EXPECT_TRUE(second.Take(std::chrono::milliseconds(0))) << second.Problem();
     EXPECT_TRUE(fs::exists(folder_.Path("window.socket.lock")));
 }
 
