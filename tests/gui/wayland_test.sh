@@ -6,7 +6,8 @@
 # draws row 0's entry; typing and a double-click in the entry look words up; a later start
 # hands a word over and ends, one process remaining; --clipboard after wl-copy; --selection
 # after wl-copy --primary, or the message of a desktop without a primary selection; SIGTERM
-# ends it with 0 and the history saved. At scale 2 the pane is drawn at full resolution.
+# ends it with 0 and the history saved. At scale 2 the pane is drawn at full resolution. On
+# mutter, headless, the activation token of a later start reaches the compositor.
 # Which entry the pane shows is told by its lines of text: ANT 2, CAT 3, DOG 4.
 #     wayland_test.sh VOMBRA VOMBRA-SEND SHOTPROBE [FOLDER-FOR-THE-SCREENSHOTS]
 set -euo pipefail
@@ -220,6 +221,29 @@ read -r inked mixed <<<"$("$probe" detail "$picture" $(pane_rectangle 2))"
 echo "scale 2: $mixed of $inked inked 2 x 2 blocks hold more than one colour"
 [ "$inked" -gt 0 ] && [ $((mixed * 2)) -gt "$inked" ] ||
     fail "the pane is upscaled at scale 2: $mixed of $inked inked 2 x 2 blocks differ"
+
+stop_all
+
+echo "3. mutter: the activation token handed over reaches the compositor"
+# Mutter runs headless with a session bus of its own. A later start's token goes through the
+# socket to the window, which hands it to the compositor through xdg-activation, as its
+# protocol log shows. Mutter activates the window only for a token that it made itself.
+dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/bus" >"$work/dbus.log" 2>&1 &
+pids+=($!)
+wait_until test -S "$work/bus" || give_up "no session bus for mutter"
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus" WAYLAND_DISPLAY=vombra-mutter
+mutter --headless --wayland --no-x11 --virtual-monitor 1024x768 \
+    --wayland-display="$WAYLAND_DISPLAY" >"$work/mutter.log" 2>&1 &
+pids+=($!)
+wait_until test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || give_up "mutter did not start"
+WAYLAND_DEBUG=client "$binary" >"$work/mutter-window.log" 2>&1 &
+pids+=($!)
+wait_until grep -q "xdg_surface@[0-9]*\.ack_configure" "$work/mutter-window.log" ||
+    give_up "no window on mutter"
+XDG_ACTIVATION_TOKEN=vombra-test-token "$sender" "$binary" --activate ||
+    fail "the activation ended with $?"
+wait_until grep -q 'xdg_activation_v1@[0-9]*\.activate("vombra-test-token"' "$work/mutter-window.log" ||
+    fail "the window did not hand the token to mutter"
 
 [ "$failures" -eq 0 ] || show_logs
 finish "wayland test"
