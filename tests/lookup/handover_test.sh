@@ -294,4 +294,4 @@ done <<'CASES'
 a working folder of its group too|775
 a working folder of everyone|1777
 CASES
-echo "handover test: hand-overs, one window, stale socket replaced, word forms, reload, a private folder, stale locks taken over"
+echo "handover test: hand-overs, one window, stale socket replaced, word forms, reload, a private folder, stale locks taken over, the cache folder"
