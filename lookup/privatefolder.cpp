@@ -1,10 +1,13 @@
 #include "lookup/privatefolder.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <vector>
 
 #include "lookup/peercredentials.h"
 
@@ -14,6 +17,23 @@ namespace {
 
 std::string Quoted(const std::string& path) {
     return "\"" + path + "\"";
+}
+
+// Makes the missing folders above the path, the topmost first.
+void MakeMissingParents(const std::string& path) {
+    std::vector<std::string> missing;
+    for (std::size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0;
+         slash = path.rfind('/', slash - 1)) {
+        const std::string parent = path.substr(0, slash);
+        struct stat status {};
+        if (::stat(parent.c_str(), &status) == 0) {
+            break;
+        }
+        missing.push_back(parent);
+    }
+    for (auto parent = missing.rbegin(); parent != missing.rend(); ++parent) {
+        ::mkdir(parent->c_str(), 0700);
+    }
 }
 
 }  // namespace
@@ -30,6 +50,7 @@ bool IsPrivateFolder(const std::string& path) {
 }
 
 void MakePrivateFolder(const std::string& path) {
+    MakeMissingParents(path);
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
         throw HandOverFolderError("Cannot make the folder " + Quoted(path) + " for later starts. " +
                                   SystemErrorText(errno));
@@ -48,6 +69,16 @@ void MakePrivateFolder(const std::string& path) {
         throw HandOverFolderError("The folder " + Quoted(path) +
                                   " for later starts is not this user's alone");
     }
+}
+
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') {
+        return home;
+    }
+    const passwd* entry = ::getpwuid(::getuid());
+    return entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/' ? entry->pw_dir
+                                                                                   : "";
 }
 
 }  // namespace vombra

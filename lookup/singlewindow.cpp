@@ -1,9 +1,11 @@
 #include "lookup/singlewindow.h"
 
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QProcess>
 #include <QWidget>
 
 #include "dictionary/codepage.h"
@@ -27,9 +29,64 @@ constexpr std::chrono::milliseconds kLockWait(10000);
 // Said of a window that later starts cannot hand their requests to.
 constexpr char kUnreachable[] = ": later starts cannot reach this window";
 
-// The primary selection where the platform has one; elsewhere, as on Wayland without the
-// primary selection protocol, the clipboard, which is what Qt can read there.
+// Long enough for wl-paste to be given the keyboard focus on a busy desktop.
+constexpr int kPasteWaitMilliseconds = 20000;
+// Far more than a lookup takes: the rest of a huge clipboard is not read.
+constexpr qsizetype kLongestPaste = 1 << 20;
+
+// On Wayland a client is offered the clipboard and the primary selection only while one of its
+// windows has the keyboard focus, and a later start has no window: wl-paste, of wl-clipboard,
+// reads them on every common compositor, through its data-control protocol where it has one,
+// else through a surface of its own that takes the focus for a moment. Without text there it
+// ends with 1: nothing to look up.
+QString WaylandSelectionText(bool clipboard) {
+    if (!clipboard && !QGuiApplication::clipboard()->supportsSelection()) {
+        throw LookupTextError(
+            "Nothing to look up: this Wayland desktop has no primary selection; "
+            "copy the text and use --clipboard");
+    }
+    QProcess paste;
+    QStringList arguments{QStringLiteral("--no-newline"), QStringLiteral("--type"),
+                          QStringLiteral("text")};
+    if (!clipboard) {
+        arguments << QStringLiteral("--primary");
+    }
+    paste.setStandardErrorFile(QProcess::nullDevice());
+    paste.start(QStringLiteral("wl-paste"), arguments, QIODevice::ReadOnly);
+    if (!paste.waitForStarted()) {
+        throw LookupTextError(
+            "Cannot read the clipboard on Wayland without wl-paste: install the package "
+            "wl-clipboard");
+    }
+    const QDeadlineTimer deadline(kPasteWaitMilliseconds);
+    QByteArray text;
+    while (text.size() <= kLongestPaste && paste.waitForReadyRead(deadline.remainingTime())) {
+        text += paste.readAllStandardOutput();
+    }
+    if (text.size() > kLongestPaste) {
+        paste.kill();
+        paste.waitForFinished();
+        return QString::fromUtf8(text);  // too long to look up, as the caller says
+    }
+    if (paste.state() != QProcess::NotRunning && !paste.waitForFinished(deadline.remainingTime())) {
+        paste.kill();
+        paste.waitForFinished();
+        throw LookupTextError(std::string("Cannot read ") +
+                              (clipboard ? "the clipboard" : "the selection") +
+                              ": wl-paste did not answer");
+    }
+    text += paste.readAllStandardOutput();
+    return paste.exitStatus() == QProcess::NormalExit && paste.exitCode() == 0
+               ? QString::fromUtf8(text)
+               : QString();
+}
+
+// The primary selection where the platform has one; elsewhere the clipboard, which is what
+// Qt can read there. On Wayland, what wl-paste reads.
 QString SelectionText(bool clipboard) {
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        return WaylandSelectionText(clipboard);
+    }
     QClipboard* board = QGuiApplication::clipboard();
     const bool selection = !clipboard && board->supportsSelection();
     return board->text(selection ? QClipboard::Selection : QClipboard::Clipboard);

@@ -30,23 +30,13 @@ std::string InFolder(std::string folder, const std::string& name) {
     return folder + '/' + name;
 }
 
-// $TMPDIR without repeated or trailing separators, else "/tmp".
-std::string TemporaryFolder() {
-    const char* variable = std::getenv("TMPDIR");
-    const std::string folder = variable != nullptr ? variable : "";
-    if (folder.empty()) {
-        return "/tmp";
+// ${XDG_CACHE_HOME:-~/.cache}/vombra; the XDG rules ignore a relative XDG_CACHE_HOME.
+std::string CacheFolder(const std::string& home) {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache != nullptr && cache[0] == '/') {
+        return InFolder(cache, "vombra");
     }
-    std::string cleaned;
-    for (const char character : folder) {
-        if (character != '/' || cleaned.empty() || cleaned.back() != '/') {
-            cleaned += character;
-        }
-    }
-    if (cleaned.size() > 1 && cleaned.back() == '/') {
-        cleaned.pop_back();
-    }
-    return cleaned;
+    return InFolder(InFolder(home, ".cache"), "vombra");
 }
 
 bool Fits(const std::string& path) {
@@ -71,13 +61,22 @@ std::string WindowServerPath() {
     if (Fits(inWorkingFolder) && IsPrivateFolder(workingFolder)) {
         return inWorkingFolder;
     }
-    const std::string name = "vombra-" + user;
-    std::string folder = InFolder(TemporaryFolder(), name);
-    if (!Fits(InFolder(folder, hash + ".socket"))) {
-        folder = "/tmp/" + name;
+    const std::string home = HomeFolder();
+    if (home.empty()) {
+        throw HandOverFolderError(
+            "No folder for later starts: neither XDG_RUNTIME_DIR nor HOME is set");
+    }
+    const std::string socketName = hash + ".socket";
+    std::string folder = CacheFolder(home);
+    if (!Fits(InFolder(folder, socketName))) {
+        folder = InFolder(home, ".vombra");
+        if (!Fits(InFolder(folder, socketName))) {
+            throw HandOverFolderError("The folder \"" + folder +
+                                      "\" for later starts has too long a path");
+        }
     }
     MakePrivateFolder(folder);
-    return InFolder(folder, hash + ".socket");
+    return InFolder(folder, socketName);
 }
 
 }  // namespace vombra

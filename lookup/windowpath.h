@@ -12,9 +12,12 @@ namespace vombra {
 //   - else in the working folder itself when it is this user's alone (IsPrivateFolder):
 //     "/home/ann/.local/share/vombra/.vombra.socket";
 //   - else (a working folder that others may write into, or a path too long) in a folder of
-//     this user's alone in the temporary folder, made when missing (MakePrivateFolder):
-//     "/tmp/vombra-1000/3f2a9c0d51e47b68.socket".
-// HandOverFolderError when that last folder cannot be made or is not this user's alone.
+//     this user's alone in the cache folder, made when missing (MakePrivateFolder):
+//     "/home/ann/.cache/vombra/3f2a9c0d51e47b68.socket", where XDG_CACHE_HOME (when absolute)
+//     stands for ~/.cache; when that path is too long, in "/home/ann/.vombra/" instead.
+// Never in the shared temporary folder, where another user could make the folder first.
+// HandOverFolderError when that last folder cannot be made, is not this user's alone, or
+// its path is too long, and when there is no home folder.
 // Needs no Qt: the window and the sender of a request compute it alike.
 std::string WindowServerPath();
 

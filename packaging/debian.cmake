@@ -46,8 +46,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://vombra.example/)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The Hunspell dictionaries give the dictionary forms of words handed over from other programs.
+# The Hunspell dictionaries give the dictionary forms of words handed over from other programs;
+# qt6-wayland runs the window natively on Wayland, and wl-clipboard's wl-paste reads the
+# clipboard there for a later start.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "fonts-liberation2, hunspell-ru, hunspell-uk, hunspell-bg, hunspell-en-us")
+    "fonts-liberation2, hunspell-ru, hunspell-uk, hunspell-bg, hunspell-en-us, qt6-wayland, wl-clipboard")
 
 include(CPack)

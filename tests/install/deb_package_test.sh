@@ -46,8 +46,8 @@ others=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' |
     grep -Evx 'libqt6widgets6|libqt6gui6|libqt6core6|libicu[0-9]+|liblitehtml[0-9]+|libhunspell-[0-9.-]+|libgumbo[0-9]+|libstdc\+\+6|libc6|libgcc-s1' || true)
 [ -z "$others" ] || fail "Depends names more than Qt Widgets, ICU, litehtml and Hunspell: $others"
 recommends=$(field Recommends)
-for dictionary in hunspell-ru hunspell-uk hunspell-bg hunspell-en-us; do
-    grep -q "$dictionary" <<<"$recommends" || fail "Recommends lacks $dictionary: $recommends"
+for recommended in hunspell-ru hunspell-uk hunspell-bg hunspell-en-us qt6-wayland wl-clipboard; do
+    grep -q "$recommended" <<<"$recommends" || fail "Recommends lacks $recommended: $recommends"
 done
 description=$(field Description)
 [ "$(head -n 1 <<<"$description")" = "dictionary of synonyms" ] ||

@@ -227,7 +227,7 @@ close_window "$window"
 expect_history "$switched" 'DOG\r\nCAT\r\nANT\r\nOLD\r\n'
 
 echo "7. without XDG_RUNTIME_DIR"
-# 7. The socket lies in the working folder, which is the user's alone. A lock that a crash
+# 7. The socket lies in the working folder when it is the user's alone. A lock that a crash
 #    left behind (empty, unreadable, or of a process that has ended) is taken over at once:
 #    the window that comes up releases it, so it is gone. A start that waited for it would
 #    give up after a while and go on without it, leaving it where it was.
@@ -258,35 +258,40 @@ a lock of a process that has ended|printf '%s\nVombra\n%s\n' "$ended" "$(hostnam
 CASES
 expect_history "$fourth" 'CAT\r\nOLD\r\n'
 
-# Another user's files at the names that the temporary folder would hold (the user's folder
-# there, and a socket's lock beside it as older versions named it) neither delay nor split a
-# window in a working folder of the user's own. Where the working folder is shared, the
-# window says that later starts cannot reach it.
+# Where the working folder is not the user's alone, the socket lies in the user's cache
+# folder, whatever another user made first in the temporary folder: one window every time, and
+# nothing of ours in the temporary folder. Another user's folder there, and a socket's lock
+# beside it as older versions named it, can be made only by root.
+export HOME="$work/home"
+unset XDG_CACHE_HOME
+mkdir -m 700 "$HOME"
 if [ "$(id -u)" -eq 0 ]; then
-    other=65534
-    mkdir "$TMPDIR/vombra-0"
+    mkdir -m 777 "$TMPDIR/vombra-0"
     : >"$TMPDIR/vombra-0.socket.lock"
-    chown "$other" "$TMPDIR/vombra-0" "$TMPDIR/vombra-0.socket.lock"
-    "$binary" --lookup ant >"$work/fourth.log" 2>&1 &
+    chown 65534 "$TMPDIR/vombra-0" "$TMPDIR/vombra-0.socket.lock"
+else
+    echo "handover test: another user's files in the temporary folder skipped: only root can make them"
+fi
+planted=$(ls -A "$TMPDIR")
+while IFS='|' read -r case mode; do
+    folder="$work/mode-$mode"
+    make_folder "$folder"
+    chmod "$mode" "$folder"
+    cd "$folder"
+    "$binary" --lookup ant >"$work/mode.log" 2>&1 &
     window=$!
     wait_for_window
-    "$binary" --lookup cat || fail "another user's files: the hand-over failed"
-    [ "$(windows)" -eq 1 ] || fail "another user's files: $(windows) windows"
+    "$binary" --lookup cat || fail "$case: the hand-over failed"
+    [ "$(windows)" -eq 1 ] || fail "$case: $(windows) windows"
+    ls "$HOME/.cache/vombra/"*.socket >/dev/null 2>&1 || fail "$case: no socket in the cache folder"
+    [ "$(stat -c %a "$HOME/.cache/vombra")" = 700 ] || fail "$case: the cache folder is open to others"
+    [ ! -e "$folder/.vombra.socket" ] || fail "$case: a socket in a folder that others may write"
     close_window "$window"
-    ! grep -q "^Vombra:" "$work/fourth.log" || fail "another user's files: $(cat "$work/fourth.log")"
-
-    shared="$work/shared"
-    make_folder "$shared"
-    chmod 1777 "$shared"
-    cd "$shared"
-    "$binary" >"$work/shared.log" 2>&1 &
-    window=$!
-    wait_until 'xwininfo -name "$title" 2>/dev/null | grep -q IsViewable'
-    expected="Vombra: The folder \"$TMPDIR/vombra-0\" for later starts is not this user's alone: later starts cannot reach this window."
-    wait_until 'grep -qxF "$expected" "$work/shared.log"'
-    [ ! -e "$shared/.vombra.socket" ] || fail "a socket in a shared folder"
-    close_window "$window"
-else
-    echo "handover test: another user's files skipped: only root can make them"
-fi
-echo "handover test: hand-overs, one window, stale socket replaced, word forms, reload, a private folder, stale locks taken over"
+    expect_history "$folder" 'ANT\r\nOLD\r\n'
+    ! grep -q "^Vombra:" "$work/mode.log" || fail "$case: the window said: $(cat "$work/mode.log")"
+    [ "$(ls -A "$TMPDIR")" = "$planted" ] || fail "$case: ours in the temporary folder: $(ls -A "$TMPDIR")"
+done <<'CASES'
+a working folder of its group too|775
+a working folder of everyone|1777
+CASES
+echo "handover test: hand-overs, one window, stale socket replaced, word forms, reload, a private folder, stale locks taken over, the cache folder"

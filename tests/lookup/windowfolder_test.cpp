@@ -66,52 +66,93 @@ void ExpectOnlyThisUserWrites(const std::string& folder) {
     EXPECT_EQ(status.st_mode & (S_IWGRP | S_IWOTH), 0u) << folder;
 }
 
-// The working folder is a scratch folder; the temporary folder is another, and
-// XDG_RUNTIME_DIR is unset.
+// The working folder is a scratch folder, the home folder another, and the temporary folder
+// a third, in which nothing may appear; XDG_RUNTIME_DIR and XDG_CACHE_HOME are unset.
 class WithoutRuntimeFolder : public testing::Test {
 protected:
-    std::string OwnTemporaryFolder() const {
-        return temporary_.Path("vombra-" + std::to_string(CurrentUserId()));
+    void TearDown() override {
+        EXPECT_TRUE(temporary_.FileNames().empty()) << "something in the temporary folder";
     }
 
+    std::string CacheFolder() const { return home_.Path(".cache/vombra"); }
+
     ScratchFolder temporary_;
-    EnvironmentVariable runtime_{"XDG_RUNTIME_DIR", std::nullopt};
-    EnvironmentVariable temporaryFolder_{"TMPDIR", temporary_.Path()};
+    ScratchFolder home_;
     WorkingFolder working_;
+    EnvironmentVariable runtime_{"XDG_RUNTIME_DIR", std::nullopt};
+    EnvironmentVariable cache_{"XDG_CACHE_HOME", std::nullopt};
+    EnvironmentVariable homeVariable_{"HOME", home_.Path()};
+    EnvironmentVariable temporaryFolder_{"TMPDIR", temporary_.Path()};
 };
 
 TEST_F(WithoutRuntimeFolder, TheSocketLiesInAWorkingFolderOfTheUsersAlone) {
     const std::string path = WindowServerPath();
     EXPECT_EQ(path, working_.Path(".vombra.socket"));
     ExpectOnlyThisUserWrites(working_.Path());
-    EXPECT_FALSE(fs::exists(OwnTemporaryFolder()));
+    EXPECT_FALSE(fs::exists(CacheFolder()));
 }
 
 // A working folder that others may write into, or one whose path is too long for a socket:
-// a folder of the user's alone in the temporary folder, made with mode 0700.
-TEST_F(WithoutRuntimeFolder, ElseInAFolderOfTheUsersAloneInTheTemporaryFolder) {
-    ::chmod(working_.Path().c_str(), 01777);
-    std::string path = WindowServerPath();
-    EXPECT_EQ(fs::path(path).parent_path(), OwnTemporaryFolder());
-    EXPECT_EQ(Status(OwnTemporaryFolder()).st_mode & 07777, 0700u);
-    ExpectOnlyThisUserWrites(OwnTemporaryFolder());
+// the user's own cache folder, made with mode 0700 (and ~/.cache with it when missing).
+TEST_F(WithoutRuntimeFolder, ElseInAFolderOfTheUsersAloneInTheCacheFolder) {
+    for (const mode_t shared : {01777, 0777, 0775}) {
+        ::chmod(working_.Path().c_str(), shared);
+        const std::string path = WindowServerPath();
+        EXPECT_EQ(fs::path(path).parent_path(), CacheFolder()) << std::oct << shared;
+        EXPECT_EQ(Status(CacheFolder()).st_mode & 07777, 0700u);
+        EXPECT_EQ(Status(home_.Path(".cache")).st_mode & 07777, 0700u);
+        ExpectOnlyThisUserWrites(CacheFolder());
+    }
 
     ::chmod(working_.Path().c_str(), 0700);
     const std::string deep = working_.Path(std::string(120, 'd'));
     fs::create_directory(deep);
     fs::current_path(deep);
-    path = WindowServerPath();
-    EXPECT_EQ(fs::path(path).parent_path(), OwnTemporaryFolder());
+    const std::string path = WindowServerPath();
+    EXPECT_EQ(fs::path(path).parent_path(), CacheFolder());
     EXPECT_LE(path.size(), static_cast<std::size_t>(kLongestSocketPath));
     fs::current_path(working_.Path());
 }
 
+// An absolute XDG_CACHE_HOME stands for ~/.cache, a relative one is ignored; a cache folder
+// too long for a socket's path gives way to ~/.vombra, and a home folder too long for that
+// leaves no folder at all.
+TEST_F(WithoutRuntimeFolder, TheCacheFolderFollowsXdgCacheHomeWithAShortFallback) {
+    ::chmod(working_.Path().c_str(), 0777);
+    {
+        const EnvironmentVariable cache("XDG_CACHE_HOME", home_.Path("elsewhere"));
+        EXPECT_EQ(fs::path(WindowServerPath()).parent_path(), home_.Path("elsewhere/vombra"));
+    }
+    {
+        const EnvironmentVariable cache("XDG_CACHE_HOME", "relative");
+        EXPECT_EQ(fs::path(WindowServerPath()).parent_path(), CacheFolder());
+        EXPECT_FALSE(fs::exists(working_.Path("relative")));
+    }
+    {
+        const EnvironmentVariable cache("XDG_CACHE_HOME", home_.Path(std::string(90, 'c')));
+        const std::string path = WindowServerPath();
+        EXPECT_EQ(fs::path(path).parent_path(), home_.Path(".vombra"));
+        EXPECT_EQ(Status(home_.Path(".vombra")).st_mode & 07777, 0700u);
+        EXPECT_LE(path.size(), static_cast<std::size_t>(kLongestSocketPath));
+    }
+    const std::string longHome = home_.Path(std::string(100, 'h'));
+    fs::create_directory(longHome);
+    const EnvironmentVariable home("HOME", longHome);
+    try {
+        WindowServerPath();
+        ADD_FAILURE() << "a socket path longer than a socket's";
+    } catch (const HandOverFolderError& error) {
+        EXPECT_EQ(error.what(),
+                  "The folder \"" + longHome + "/.vombra\" for later starts has too long a path");
+    }
+}
+
 // The user's own folder with a mode too open is closed; a link, a file or another user's
 // folder under its name is refused.
-TEST_F(WithoutRuntimeFolder, TheTemporaryFolderIsCheckedBeforeUse) {
+TEST_F(WithoutRuntimeFolder, TheCacheFolderIsCheckedBeforeUse) {
     ::chmod(working_.Path().c_str(), 0777);
-    const std::string own = OwnTemporaryFolder();
-    fs::create_directory(own);
+    const std::string own = CacheFolder();
+    fs::create_directories(own);
     ::chmod(own.c_str(), 0777);
     WindowServerPath();
     EXPECT_EQ(Status(own).st_mode & 07777, 0700u);
@@ -127,11 +168,11 @@ TEST_F(WithoutRuntimeFolder, TheTemporaryFolderIsCheckedBeforeUse) {
             EXPECT_EQ(error.what(), refused) << what;
         }
     };
-    fs::create_directory(temporary_.Path("elsewhere"));
-    fs::create_directory_symlink(temporary_.Path("elsewhere"), own);
+    fs::create_directory(home_.Path("elsewhere"));
+    fs::create_directory_symlink(home_.Path("elsewhere"), own);
     expectRefused("a link");
     fs::remove(own);
-    temporary_.Write(fs::path(own).filename().string(), "");
+    home_.Write(".cache/vombra", "");
     expectRefused("a file");
     fs::remove(own);
     if (::geteuid() == 0) {

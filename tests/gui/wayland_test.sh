@@ -1,0 +1,249 @@
+#!/usr/bin/env bash
+# The real program as a native Wayland client on weston, nested in Xvfb through weston's x11
+# backend, which gives it a seat (keyboard, pointer, clipboard), drawing with pixman so that
+# its screenshots can be read (weston --debug lets weston-screenshooter take them, and
+# weston-debug tells where the window lies). At scale 1: the window opens at its size and
+# draws row 0's entry; typing and a double-click in the entry look words up; a later start
+# hands a word over and ends, one process remaining; --clipboard after wl-copy; --selection
+# after wl-copy --primary, or the message of a desktop without a primary selection; SIGTERM
+# ends it with 0 and the history saved. At scale 2 the pane is drawn at full resolution. On
+# mutter, headless, the activation token of a later start reaches the compositor.
+# Which entry the pane shows is told by its lines of text: ANT 2, CAT 3, DOG 4.
+#     wayland_test.sh VOMBRA VOMBRA-SEND SHOTPROBE [FOLDER-FOR-THE-SCREENSHOTS]
+set -euo pipefail
+binary=$1
+sender=$2
+probe=$3
+keep=${4:-}
+source "$(dirname "$0")/../support/testlib.sh"
+
+work=$(mktemp -d)
+pids=()
+# Newest first: the window, then weston, then the X server.
+stop_all() {
+    local index
+    for ((index = ${#pids[@]} - 1; index >= 0; index--)); do
+        kill "${pids[index]}" 2>/dev/null || true
+        wait "${pids[index]}" 2>/dev/null || true
+    done
+    pids=()
+}
+trap 'stop_all; rm -rf "$work"' EXIT
+
+show_logs() {
+    for log in "$work"/*.log; do
+        [ -f "$log" ] && { echo "--- $log"; cat "$log"; }
+    done
+}
+give_up() {
+    fail "$*"
+    show_logs
+    finish "wayland test"
+}
+
+mkdir -m 700 "$work/runtime" "$work/home" "$work/folder"
+export XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home" QT_QPA_PLATFORM=wayland
+unset DISPLAY WAYLAND_DISPLAY XDG_ACTIVATION_TOKEN DESKTOP_STARTUP_ID
+folder="$work/folder"
+mkdir "$folder/Synonyms" "$folder/CFiles"
+printf 'ANT\r\nCAT\r\nDOG\r\n' >"$folder/Synonyms/Synonyms.ogl"
+printf '%s\r\n' 'ANT<div>ant</div>' 'CAT<div>feline</div><div>kitty</div>' \
+    'DOG<div>cat hound</div><div>puppy</div><div>pooch</div>' >"$folder/Synonyms/Synonyms.uvs"
+printf 'OLD\r\n' >"$folder/CFiles/history.trv"
+cd "$folder"
+
+# The X server picks a free display itself and writes its number.
+Xvfb -displayfd 3 -screen 0 2100x1700x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+wait_until test -s "$work/display" || give_up "Xvfb did not start"
+export DISPLAY=":$(cat "$work/display")"
+
+# No on-screen keyboard over the window (the input method is a program that ends at once), and
+# no panel in the screenshots.
+cat >"$work/weston.ini" <<'CONFIG'
+[shell]
+panel-position=none
+locking=false
+[input-method]
+path=/bin/true
+CONFIG
+
+# Starts weston at the scale; its window in the X server is at 0,0, so the X server's
+# coordinates are the screenshot's.
+start_weston() {
+    export WAYLAND_DISPLAY="vombra-$1"
+    weston --backend=x11-backend.so --use-pixman --debug --socket="$WAYLAND_DISPLAY" \
+        --width=1024 --height=768 --scale="$1" --idle-time=0 --config="$work/weston.ini" \
+        >"$work/weston-$1.log" 2>&1 &
+    pids+=($!)
+    wait_until weston_answers || give_up "weston at scale $1 did not start"
+}
+weston_answers() {
+    timeout 10 weston-debug scene-graph 2>/dev/null | grep -q "^Output"
+}
+
+# The window's content, without the decoration that Qt draws: "left top right bottom" in the
+# compositor's coordinates.
+window_content() {
+    timeout 10 weston-debug scene-graph 2>/dev/null |
+        awk "/top-level window 'Vombra: Dictionary of Synonyms'/ { found = 1 }
+             found && /opaque:/ { gsub(/[^0-9]+/, \" \"); print; exit }"
+}
+window_shown() {
+    content=$(window_content)
+    [ -n "$content" ]
+}
+
+# Takes a screenshot into a folder of its own and prints its path.
+screenshot() {
+    local folder
+    folder=$(mktemp -d "$work/shot.XXXXXX")
+    (cd "$folder" && timeout 10 weston-screenshooter) >/dev/null 2>&1 || return 1
+    ls "$folder"/*.png
+}
+
+# Where the form's layout puts the entry pane, inside its frame, in the window's content at
+# scale 1 (mainform.ui: 772 x 496).
+pane_rectangle() {
+    local scale=$1 left top
+    read -r left top _ <<<"$content"
+    echo $(((left + 252) * scale)) $(((top + 24) * scale)) $((508 * scale)) $((446 * scale))
+}
+pane_lines() {
+    local picture
+    picture=$(screenshot) || return 1
+    # shellcheck disable=SC2046
+    "$probe" lines "$picture" $(pane_rectangle 1)
+    rm -r "${picture%/*}"
+}
+pane_shows() {
+    [ "$(pane_lines | wc -l)" -eq "$1" ]
+}
+# The window's content point at the offset, in the X server's coordinates (scale 1).
+point() {
+    local left top
+    read -r left top _ <<<"$content"
+    echo $((left + $1)) $((top + $2))
+}
+# The pointer rests over the list of headwords, out of the pane's screenshots.
+rest_pointer() {
+    # shellcheck disable=SC2046
+    xdotool mousemove $(point 100 300)
+}
+windows_running() {
+    pgrep -c -f "^$binary( |$)" || true
+}
+
+echo "1. scale 1: drawing, typing, a double-click, hand-overs, the end"
+start_weston 1
+"$sender" "$binary" --activate >"$work/window.log" 2>&1 &
+window=$!
+pids+=("$window")
+wait_until window_shown || give_up "no window on weston"
+read -r left top right bottom <<<"$content"
+[ $((right - left))x$((bottom - top)) = 772x496 ] ||
+    fail "the window opened at $((right - left))x$((bottom - top)), not at its size 772x496"
+rest_pointer
+wait_until pane_shows 2 || give_up "row 0's entry is not drawn: $(pane_lines | wc -l) lines"
+[ -z "$keep" ] || cp "$(screenshot)" "$keep/weston-scale-1.png"
+
+# Typing into the search box selects DOG.
+# shellcheck disable=SC2046
+xdotool mousemove $(point 60 26) click 1
+xdotool type --delay 80 do
+rest_pointer
+wait_until pane_shows 4 || fail "typing did not look DOG up: $(pane_lines | wc -l) lines"
+
+# A double-click on "cat", the first word of the entry's second line, looks it up.
+read -r line_top line_bottom line_left _ <<<"$(pane_lines | sed -n 2p)"
+xdotool mousemove $((line_left + 4)) $(((line_top + line_bottom) / 2)) click --repeat 2 --delay 60 1
+rest_pointer
+wait_until pane_shows 3 || fail "the double-click did not look CAT up: $(pane_lines | wc -l) lines"
+
+"$sender" "$binary" --lookup ant || fail "the hand-over ended with $?"
+wait_until pane_shows 2 || fail "the hand-over did not look ANT up"
+[ "$(windows_running)" -eq 1 ] || fail "$(windows_running) processes after the hand-over"
+
+wl-copy --foreground dog >/dev/null 2>&1 &
+copy=$!
+clipboard_holds() {
+    [ "$(wl-paste --no-newline 2>/dev/null)" = "$1" ]
+}
+wait_until clipboard_holds dog || fail "wl-copy did not take dog"
+"$binary" --clipboard || fail "--clipboard ended with $?"
+wait_until pane_shows 4 || fail "--clipboard did not look DOG up"
+kill "$copy" && wait "$copy" || true
+
+expected_history='ANT\r\nCAT\r\nDOG\r\nOLD\r\n'
+if timeout 10 weston-info 2>/dev/null | grep -q "zwp_primary_selection_device_manager_v1"; then
+    wl-copy --primary --foreground cat >/dev/null 2>&1 &
+    copy=$!
+    "$binary" --selection || fail "--selection ended with $?"
+    wait_until pane_shows 3 || fail "--selection did not look CAT up"
+    kill "$copy" && wait "$copy" || true
+    expected_history='DOG\r\nANT\r\nCAT\r\nOLD\r\n'
+else
+    status=0
+    message=$("$binary" --selection 2>&1) || status=$?
+    [ "$status" -eq 1 ] || fail "--selection without a primary selection ended with $status"
+    [ "$message" = "Vombra: Nothing to look up: this Wayland desktop has no primary selection; copy the text and use --clipboard." ] ||
+        fail "--selection without a primary selection said: $message"
+fi
+[ "$(windows_running)" -eq 1 ] || fail "$(windows_running) processes after the hand-overs"
+
+kill -TERM "$window"
+status=0
+wait "$window" || status=$?
+[ "$status" -eq 0 ] || fail "SIGTERM: the window ended with $status"
+[ "$(od -An -c CFiles/history.trv)" = "$(printf "$expected_history" | od -An -c)" ] ||
+    fail "history: $(od -An -c CFiles/history.trv), expected $expected_history"
+stop_all
+
+echo "2. scale 2: the pane drawn at full resolution"
+Xvfb -displayfd 3 -screen 0 2100x1700x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+: >"$work/display"
+wait_until test -s "$work/display" || give_up "Xvfb did not start again"
+export DISPLAY=":$(cat "$work/display")"
+start_weston 2
+"$binary" >"$work/window-2.log" 2>&1 &
+pids+=($!)
+wait_until window_shown || give_up "no window on weston at scale 2"
+xdotool mousemove 5 5
+picture=
+drawn() {
+    picture=$(screenshot) && [ "$("$probe" lines "$picture" $(pane_rectangle 2) | wc -l)" -eq 2 ]
+}
+wait_until drawn || give_up "row 0's entry is not drawn at scale 2"
+[ -z "$keep" ] || cp "$picture" "$keep/weston-scale-2.png"
+# shellcheck disable=SC2046
+read -r inked mixed <<<"$("$probe" detail "$picture" $(pane_rectangle 2))"
+echo "scale 2: $mixed of $inked inked 2 x 2 blocks hold more than one colour"
+[ "$inked" -gt 0 ] && [ $((mixed * 2)) -gt "$inked" ] ||
+    fail "the pane is upscaled at scale 2: $mixed of $inked inked 2 x 2 blocks differ"
+
+stop_all
+
+echo "3. mutter: the activation token handed over reaches the compositor"
+# Mutter runs headless with a session bus of its own. A later start's token goes through the
+# socket to the window, which hands it to the compositor through xdg-activation, as its
+# protocol log shows. Mutter activates the window only for a token that it made itself.
+dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/bus" >"$work/dbus.log" 2>&1 &
+pids+=($!)
+wait_until test -S "$work/bus" || give_up "no session bus for mutter"
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus" WAYLAND_DISPLAY=vombra-mutter
+mutter --headless --wayland --no-x11 --virtual-monitor 1024x768 \
+    --wayland-display="$WAYLAND_DISPLAY" >"$work/mutter.log" 2>&1 &
+pids+=($!)
+wait_until test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || give_up "mutter did not start"
+WAYLAND_DEBUG=client "$binary" >"$work/mutter-window.log" 2>&1 &
+pids+=($!)
+wait_until grep -q "xdg_surface@[0-9]*\.ack_configure" "$work/mutter-window.log" ||
+    give_up "no window on mutter"
+XDG_ACTIVATION_TOKEN=vombra-test-token "$sender" "$binary" --activate ||
+    fail "the activation ended with $?"
+wait_until grep -q 'xdg_activation_v1@[0-9]*\.activate("vombra-test-token"' "$work/mutter-window.log" ||
+    fail "the window did not hand the token to mutter"
+
+[ "$failures" -eq 0 ] || show_logs
+finish "wayland test"
