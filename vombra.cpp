@@ -8,6 +8,7 @@
 
 #include "dictionary/codepage.h"
 #include "lookup/singlewindow.h"
+#include "lookup/wordforms.h"
 #include "toolkit/application.h"
 #include "toolkit/terminationsignals.h"
 #include "toolkit/webbrowseraccessible.h"
@@ -23,6 +24,8 @@ SingleWindow::Window ServedWindow(TForm1& form) {
         .lookUp = [&form](std::string_view text,
                           bool recordCurrentHeadword) { form.LookUp(text, recordCurrentHeadword); },
         .reloadDictionary = [&form] { form.ReloadDictionary(); },
+        .loadWordForms =
+            [](const std::string& languageTag) { return WordForms::Load(languageTag); },
     };
 }
 

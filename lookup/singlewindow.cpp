@@ -1,5 +1,7 @@
 #include "lookup/singlewindow.h"
 
+#include <utility>
+
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -16,6 +18,7 @@
 #include "lookup/windowchannel.h"
 #include "lookup/windowpath.h"
 #include "lookup/wordforms.h"
+#include "lookup/wordformsloader.h"
 #include "toolkit/application.h"
 
 namespace vombra {
@@ -211,12 +214,10 @@ void SingleWindow::Serve(Window window) {
     if (request_.kind == WindowRequest::Kind::LookUp) {
         waiting_.push_front(request_);
     }
-    bool recordCurrentHeadword = false;
-    while (!waiting_.empty()) {
-        const WindowRequest request = waiting_.front();
-        waiting_.pop_front();
-        Guarded([&] { recordCurrentHeadword |= Apply(request, recordCurrentHeadword); });
+    for (const WindowRequest& request : std::exchange(waiting_, {})) {
+        Take(request, true);
     }
+    ServeTurns();
 }
 
 void SingleWindow::Receive(const WindowRequest& request) {
@@ -224,44 +225,107 @@ void SingleWindow::Receive(const WindowRequest& request) {
         waiting_.push_back(request);
         return;
     }
-    Guarded([this, &request] { Apply(request, true); });
+    Take(request, false);
+    ServeTurns();
 }
 
-bool SingleWindow::Apply(const WindowRequest& request, bool recordCurrentHeadword) {
-    if (request.kind == WindowRequest::Kind::Reload) {
+void SingleWindow::Take(const WindowRequest& request, bool atStartUp) {
+    Guarded([&] {
+        if (request.kind == WindowRequest::Kind::Reload) {
+            turns_.push_back({request.kind, std::string(), atStartUp});
+            return;
+        }
+        const bool lookUp = request.kind == WindowRequest::Kind::LookUp;
+        std::string text =
+            lookUp ? Utf16ToAnsi(QString::fromUtf8(request.text).toStdU16String()) : std::string();
+        // A text that a double-click would not look up changes nothing, not even the stacking.
+        if (lookUp && !LookupText(text)) {
+            return;
+        }
+        if (window_->widget->isVisible()) {
+            BringToFront(*window_->widget, request.activationToken);
+        }
+        if (lookUp) {
+            turns_.push_back({request.kind, std::move(text), atStartUp});
+        }
+    });
+}
+
+void SingleWindow::ServeTurns() {
+    // A report's box runs events, and with them this again for later requests: each turn
+    // leaves the queue before it is done.
+    while (!turns_.empty() && !(loader_ && !loader_->Ended())) {
+        Turn turn = std::move(turns_.front());
+        turns_.pop_front();
+        bool done = true;
+        Guarded([&] { done = Apply(turn); });
+        if (!done) {
+            turns_.push_front(std::move(turn));
+            return;
+        }
+    }
+}
+
+bool SingleWindow::Apply(const Turn& turn) {
+    if (turn.kind == WindowRequest::Kind::Reload) {
         if (window_->hasDictionary()) {
             window_->reloadDictionary();
             // The language may have changed with the files; a pair that could not be read
             // changed nothing.
             wordForms_.reset();
+            loader_.reset();
         }
-        return false;
-    }
-    const bool lookUp = request.kind == WindowRequest::Kind::LookUp;
-    const std::string text =
-        lookUp ? Utf16ToAnsi(QString::fromUtf8(request.text).toStdU16String()) : std::string();
-    // A text that a double-click would not look up changes nothing, not even the stacking.
-    if (lookUp && !LookupText(text)) {
-        return false;
-    }
-    if (window_->widget->isVisible()) {
-        BringToFront(*window_->widget, request.activationToken);
+        return true;
     }
     // Without a dictionary, or once the window has closed, there is nothing to look up in.
-    if (!lookUp || !window_->hasDictionary()) {
+    if (!window_->hasDictionary()) {
+        return true;
+    }
+    const std::optional<std::string> text = TextToLookUp(turn.text);
+    if (!text) {
         return false;
     }
-    window_->lookUp(TextToLookUp(text), recordCurrentHeadword);
+    window_->lookUp(*text, !turn.atStartUp || lookedUp_);
+    lookedUp_ = true;
     return true;
 }
 
-std::string SingleWindow::TextToLookUp(const std::string& text) {
-    return HandOverText(window_->headwords(), text, [this] {
-        if (!wordForms_) {
-            wordForms_ = WordForms::Load(ReadDictionaryLanguage());
-        }
-        return wordForms_->get();
+std::optional<std::string> SingleWindow::TextToLookUp(const std::string& text) {
+    bool loading = false;
+    std::string found = HandOverText(window_->headwords(), text, [&]() -> const WordForms* {
+        loading = !WordFormsReady();
+        return loading ? nullptr : wordForms_->get();
     });
+    if (loading) {
+        return std::nullopt;
+    }
+    return found;
+}
+
+bool SingleWindow::WordFormsReady() {
+    if (wordForms_) {
+        return true;
+    }
+    if (!loader_) {
+        std::string language = ReadDictionaryLanguage();
+        // A dictionary that records no language has no word forms: nothing to wait for.
+        if (!IsLanguageTag(language)) {
+            wordForms_ = nullptr;
+            return true;
+        }
+        loader_ = std::make_unique<WordFormsLoader>(
+            [load = window_->loadWordForms, language = std::move(language)] {
+                return load(language);
+            },
+            [this] { ServeTurns(); });
+        return false;
+    }
+    if (!loader_->Ended()) {
+        return false;
+    }
+    const std::unique_ptr<WordFormsLoader> loader = std::move(loader_);
+    wordForms_ = loader->TakeWordForms();
+    return true;
 }
 
 }  // namespace vombra

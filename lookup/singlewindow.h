@@ -22,6 +22,7 @@ class LineList;
 class StartLock;
 class WindowServer;
 class WordForms;
+class WordFormsLoader;
 
 // One window per user and working folder. Started with
 //     --activate       brings the window that runs to the front, or starts one;
@@ -33,7 +34,10 @@ class WordForms;
 //     --reload         the window that runs reads its dictionary again first (the launcher
 //                      asks it after replacing the files); alone, it also activates.
 // A text that no headword begins with is looked up in its dictionary form, when the
-// dictionary records its language and Hunspell knows it: "собаки" finds СОБАКА.
+// dictionary records its language and Hunspell knows it: "собаки" finds СОБАКА. Hunspell
+// loads on a thread of its own when a hand-over first needs it; the window answers meanwhile,
+// and the requests that came after that hand-over wait for it, so that they are done in the
+// order they came.
 class SingleWindow {
 public:
     // Reads the command line and the desktop's activation token.
@@ -69,6 +73,9 @@ public:
         std::function<void(std::string_view text, bool recordCurrentHeadword)> lookUp;
         // Reads the dictionary files again and shows row 0; the history stays.
         std::function<void()> reloadDictionary;
+        // The word forms of a language, as WordForms::Load answers them. Runs on a thread of
+        // its own.
+        std::function<std::unique_ptr<WordForms>(const std::string& languageTag)> loadWordForms;
     };
 
     // Call after the window's start-up has shown row 0's entry: looks the own text up, then
@@ -79,17 +86,35 @@ public:
 private:
     using Option = StartOptions::Option;
 
+    // A request taken and waiting for its turn: a lookup (of Windows-1251 bytes) or a reload.
+    struct Turn {
+        WindowRequest::Kind kind;
+        std::string text;
+        // Taken by Serve(), from the start-up: it records the current headword only after
+        // one of them has been looked up.
+        bool atStartUp;
+    };
+
     // Puts the text to look up into the request; false, with the reason on standard error,
     // when it cannot be looked up.
     bool TakeText(const std::function<std::string()>& text);
     bool TakeSelection();
     std::optional<int> Send();
     void Receive(const WindowRequest& request);
-    // Brings the window to the front and looks the request's text up; true when it did. A
-    // reload request reads the dictionary again.
-    bool Apply(const WindowRequest& request, bool recordCurrentHeadword);
-    // HandOverText, with Hunspell loaded on the first call that needs it.
-    std::string TextToLookUp(const std::string& text);
+    // What a request does at once: a lookup of a text that can be looked up, and an
+    // activation, bring the window to the front. The lookup and a reload wait for their turn.
+    void Take(const WindowRequest& request, bool atStartUp);
+    // Does the turns in order, until one waits for the word forms to load.
+    void ServeTurns();
+    // Looks the text up or reads the dictionary again; false when the turn waits for the
+    // word forms, which are loading then.
+    bool Apply(const Turn& turn);
+    // HandOverText; nothing while the word forms that it needs load.
+    std::optional<std::string> TextToLookUp(const std::string& text);
+    // Whether the word forms are there, loaded or known to be missing; when they are not,
+    // starts their load. Raises the error of a load that failed, once: the next hand-over
+    // that needs them loads them again.
+    bool WordFormsReady();
 
     std::string programName_;
     StartOptions options_;
@@ -99,11 +124,17 @@ private:
     // at the same moment one listens and the other finds it.
     std::unique_ptr<StartLock> lock_;
     std::unique_ptr<WindowServer> server_;
+    // The requests that came before Serve().
     std::deque<WindowRequest> waiting_;
     std::optional<Window> window_;
+    std::deque<Turn> turns_;
+    // Whether a lookup has been done since Serve().
+    bool lookedUp_ = false;
     // For the dictionary shown: nothing until a hand-over first needs them, then the word
     // forms of its language or nothing at all.
     std::optional<std::unique_ptr<WordForms>> wordForms_;
+    // The load of the word forms, from its start until its outcome is taken.
+    std::unique_ptr<WordFormsLoader> loader_;
 };
 
 }  // namespace vombra

@@ -235,6 +235,33 @@ TEST(ProgramEnd, CloseOrTerminationAfterHandOversEndsCleanly) {
     }
 }
 
+// The window ends while Hunspell loads the word forms of a large dictionary for a hand-over: it
+// does not wait for the load, ends with 0 and saves its history, which holds the hand-over's
+// lookup only when the load ended first.
+TEST(ProgramEnd, CloseOrTerminationDuringAWordFormsLoadEndsCleanly) {
+    for (const bool bySignal : {false, true}) {
+        ProgramFolder folder;
+        folder.Write("Synonyms/Synonyms.lang", "uk\n");
+        const Outcome outcome = RunProgram(folder, [bySignal](TForm1& form) {
+            // Not saved until the window ends.
+            form.ComboBox1->InsertItemBytes(0, "NEW");
+            HandOver("собаки");
+            if (bySignal) {
+                ::kill(::getpid(), SIGTERM);
+            } else {
+                form.close();
+            }
+        });
+        const std::string what =
+            std::string(bySignal ? "SIGTERM" : "close") + "; standard error:\n" + outcome.errors;
+        ASSERT_TRUE(EndedCleanly(outcome)) << what;
+        const std::string history = folder.Read("CFiles/history.trv");
+        EXPECT_TRUE(history == "NEW\r\n" + std::string(kHistory) ||
+                    history == "ANT\r\nNEW\r\n" + std::string(kHistory))
+            << history << "; " << what;
+    }
+}
+
 // Counts the times the text occurs in the bytes.
 std::size_t Occurrences(const std::string& bytes, const std::string& text) {
     std::size_t count = 0;

@@ -9,10 +9,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
 
+#include <QLineEdit>
 #include <QProcess>
 #include <QtTest>
 
@@ -21,6 +27,7 @@
 #include "lookup/singlewindow.h"
 #include "lookup/windowchannel.h"
 #include "lookup/windowpath.h"
+#include "lookup/wordforms.h"
 #include "tests/gui/formfixture.h"
 #include "vombra.h"
 
@@ -82,8 +89,10 @@ class RunningWindow {
 public:
     // Started as the program is with the arguments; beforeListening runs in the working
     // folder before the program looks for another window.
+    // `wire` changes what the window hands the requests before they are served.
     explicit RunningWindow(std::vector<std::string> arguments = {},
-                           const std::function<void()>& beforeListening = {})
+                           const std::function<void()>& beforeListening = {},
+                           const std::function<void(SingleWindow::Window&)>& wire = {})
         : fixture_(Dictionary()) {
         if (beforeListening) {
             beforeListening();
@@ -101,7 +110,11 @@ public:
             handedOver_ = singleWindow_->Listen();
         }
         fixture_.Start();
-        singleWindow_->Serve(ServedWindow(fixture_.Form()));
+        SingleWindow::Window served = ServedWindow(fixture_.Form());
+        if (wire) {
+            wire(served);
+        }
+        singleWindow_->Serve(std::move(served));
     }
 
     bool Listening() const { return !handedOver_.has_value(); }
@@ -128,6 +141,72 @@ private:
     std::unique_ptr<SingleWindow> singleWindow_;
     std::optional<int> handedOver_;
 };
+
+// The window's own load of the word forms, held at a gate that the test opens: the test sees
+// how many loads have begun, and when every thread that loaded has let go of the load. The
+// first `failures` loads that pass the gate raise an error instead.
+class GatedLoad {
+public:
+    static constexpr char kFailure[] = "No memory for the word forms";
+
+    explicit GatedLoad(int failures = 0)
+        : state_(std::make_shared<State>()) {
+        state_->failures = failures;
+    }
+    GatedLoad(const GatedLoad&) = delete;
+    GatedLoad& operator=(const GatedLoad&) = delete;
+    ~GatedLoad() { Open(); }
+
+    // Puts the gate in front of the window's load.
+    void Wire(SingleWindow::Window& window) {
+        window.loadWordForms = [state = state_,
+                                load = window.loadWordForms](const std::string& languageTag) {
+            std::unique_lock lock(state->mutex);
+            ++state->begun;
+            // Bounded, so that a load made on the window's thread fails the test instead of
+            // hanging it.
+            if (!state->changed.wait_for(lock, std::chrono::milliseconds(kWaitMilliseconds),
+                                         [&] { return state->open; })) {
+                throw std::runtime_error("The gate of the word forms was never opened");
+            }
+            if (state->failures > 0) {
+                --state->failures;
+                throw std::runtime_error(kFailure);
+            }
+            lock.unlock();
+            return load(languageTag);
+        };
+    }
+
+    int Begun() const {
+        const std::lock_guard lock(state_->mutex);
+        return state_->begun;
+    }
+
+    void Open() {
+        const std::lock_guard lock(state_->mutex);
+        state_->open = true;
+        state_->changed.notify_all();
+    }
+
+    // Whether every copy of the wired load has gone: the window's, and those of the threads
+    // that ran it.
+    bool Released() const { return state_.use_count() == 1; }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool open = false;
+        int begun = 0;
+        int failures = 0;
+    };
+    std::shared_ptr<State> state_;
+};
+
+void WriteLanguageRecord(const std::string& record) {
+    std::ofstream("Synonyms/Synonyms.lang", std::ios::binary) << record;
+}
 
 // The address of the local socket at `path`.
 sockaddr_un SocketAddress(const QByteArray& path) {
@@ -281,14 +360,90 @@ private slots:
         QFETCH(int, row);
         RunningWindow window({}, [&] {
             if (!record.isEmpty()) {
-                std::ofstream("Synonyms/Synonyms.lang", std::ios::binary) << record.toStdString();
+                WriteLanguageRecord(record.toStdString());
             }
         });
         QCOMPARE(RunLaterStart({"--lookup", text}).exitCode, 0);
+        // The word forms load on a thread of their own, after the later start has ended.
+        QVERIFY2(WaitUntil([&] { return window.Shown().box == box; }), "nothing was looked up");
         const RunningWindow::State shown = window.Shown();
         QCOMPARE(shown.box, box);
         QCOMPARE(shown.row, row);
         QCOMPARE(shown.history, (std::vector<std::string>{"ANT", "OLD"}));
+    }
+
+    // While the word forms load, the window answers keys, and a hand-over that came after the
+    // one that needs them waits for it: the results come in the order the requests came. Each
+    // lookup records the headword shown before it, so the history tells that order.
+    void AnswersWhileTheWordFormsLoad_data() {
+        QTest::addColumn<QByteArray>("second");
+        QTest::newRow("found as it is") << QByteArray("cat");
+        QTest::newRow("found by its stem") << QByteArray("cats");
+    }
+    void AnswersWhileTheWordFormsLoad() {
+        QFETCH(QByteArray, second);
+        GatedLoad gate;
+        RunningWindow window(
+            {}, [] { WriteLanguageRecord("en_US\n"); },
+            [&](SingleWindow::Window& served) { gate.Wire(served); });
+        const RunningWindow::State before = window.Shown();
+        QCOMPARE(SendRaw("VOMBRA/1 LOOKUP - dogs\n"), QByteArray("OK\n"));
+        QVERIFY2(WaitUntil([&] { return gate.Begun() == 1; }),
+                 "the word forms never began to load");
+        QCOMPARE(SendRaw("VOMBRA/1 LOOKUP - " + second + "\n"), QByteArray("OK\n"));
+        QCOMPARE(window.Shown(), before);
+
+        QTest::keyClick(window.Form().ComboBox1->lineEdit(), Qt::Key_B);
+        QCOMPARE(window.Shown(), (RunningWindow::State{"b", 1, {"OLD"}}));
+        QVERIFY(window.Fixture().PageText().contains("entry of BIG CAT"));
+
+        gate.Open();
+        QVERIFY2(WaitUntil([&] { return window.Shown().box == "cat"; }),
+                 "the hand-overs were not done once the word forms had loaded");
+        QCOMPARE(window.Shown(), (RunningWindow::State{"cat", 3, {"DOG", "BIG CAT", "OLD"}}));
+        QVERIFY(window.Fixture().PageText().contains("entry of CAT"));
+        QCOMPARE(gate.Begun(), 1);
+        QVERIFY(window.Fixture().Reports().empty());
+    }
+
+    // A load that fails is reported, and the hand-over that needed it looks nothing up, as
+    // when the load ran on the window's thread; the requests behind it are served, and the
+    // next hand-over that needs the word forms loads them again.
+    void ReportsALoadThatFailed() {
+        GatedLoad gate(1);
+        gate.Open();
+        RunningWindow window(
+            {}, [] { WriteLanguageRecord("en_US\n"); },
+            [&](SingleWindow::Window& served) { gate.Wire(served); });
+        QCOMPARE(SendRaw("VOMBRA/1 LOOKUP - dogs\n"), QByteArray("OK\n"));
+        QCOMPARE(SendRaw("VOMBRA/1 LOOKUP - cat\n"), QByteArray("OK\n"));
+        QVERIFY2(WaitUntil([&] { return window.Shown().box == "cat"; }), "cat was not looked up");
+        QCOMPARE(window.Shown(), (RunningWindow::State{"cat", 3, {"ANT", "OLD"}}));
+        QCOMPARE(window.Fixture().Reports(),
+                 (std::vector<QString>{QString(GatedLoad::kFailure) + "."}));
+
+        QCOMPARE(SendRaw("VOMBRA/1 LOOKUP - dogs\n"), QByteArray("OK\n"));
+        QVERIFY2(WaitUntil([&] { return window.Shown().box == "dog"; }), "dogs was not looked up");
+        QCOMPARE(window.Shown(), (RunningWindow::State{"dog", 4, {"CAT", "ANT", "OLD"}}));
+        QCOMPARE(gate.Begun(), 2);
+    }
+
+    // The window goes while the word forms load: nothing waits for the load, and its thread
+    // ends later with no one to hand the word forms to.
+    void EndsWhileTheWordFormsLoad() {
+        GatedLoad gate;
+        auto window = std::make_unique<RunningWindow>(
+            std::vector<std::string>{}, [] { WriteLanguageRecord("en_US\n"); },
+            [&](SingleWindow::Window& served) { gate.Wire(served); });
+        QCOMPARE(SendRaw("VOMBRA/1 LOOKUP - dogs\n"), QByteArray("OK\n"));
+        QVERIFY2(WaitUntil([&] { return gate.Begun() == 1; }),
+                 "the word forms never began to load");
+        QVERIFY(window->Form().close());
+        QCOMPARE(window->Fixture().Read("CFiles/history.trv"), std::string("OLD\r\n"));
+        window.reset();
+
+        gate.Open();
+        QVERIFY2(WaitUntil([&] { return gate.Released(); }), "the load's thread never ended");
     }
 
     // Asked to read the dictionary again, the window shows the new pair's row 0 with an empty

@@ -71,11 +71,13 @@ wait_until() {
 }
 
 # The expected history is written in UTF-8; the file holds it in Windows-1251.
-expect_history() {
+history_is() {
     local expected
     expected=$(printf "$2" | iconv -f UTF-8 -t WINDOWS-1251 | od -An -c)
-    [ "$(od -An -c "$1/CFiles/history.trv")" = "$expected" ] ||
-        fail "history of $1: $(od -An -c "$1/CFiles/history.trv"), expected $2"
+    [ "$(od -An -c "$1/CFiles/history.trv" 2>/dev/null)" = "$expected" ]
+}
+expect_history() {
+    history_is "$1" "$2" || fail "history of $1: $(od -An -c "$1/CFiles/history.trv"), expected $2"
 }
 
 # Ends a window as the desktop does and expects exit code 0.
@@ -180,6 +182,9 @@ wait_for_window
 "$binary" --lookup бежал || fail "бежал: $?"
 "$binary" --lookup " яблоками " || fail "яблоками: $?"
 "$binary" --lookup собаками || fail "собаками: $?"
+# The window takes the requests at once and looks them up once Hunspell has loaded: the
+# history, saved at each change, tells when.
+wait_until 'history_is "$forms" "ЯБЛОКО\r\nБЕЖАТЬ\r\nСОБАКА\r\nOLD\r\n"'
 close_window "$window"
 expect_history "$forms" 'ЯБЛОКО\r\nБЕЖАТЬ\r\nСОБАКА\r\nOLD\r\n'
 
@@ -223,6 +228,7 @@ mv "$work/broken" "$switched/Synonyms"
 wait_until error_box_shown
 "$binary" --lookup dogs || fail "dogs: $?"
 "$binary" --lookup ant || fail "ant: $?"
+wait_until 'history_is "$switched" "DOG\r\nCAT\r\nANT\r\nOLD\r\n"'
 close_window "$window"
 expect_history "$switched" 'DOG\r\nCAT\r\nANT\r\nOLD\r\n'
 
