@@ -6,17 +6,10 @@
 
 #include <cerrno>
 
+#include "dictionary/translation.h"
 #include "lookup/peercredentials.h"
 
 namespace vombra {
-
-namespace {
-
-std::string Quoted(const std::string& path) {
-    return "\"" + path + "\"";
-}
-
-}  // namespace
 
 const char* HandOverFolderError::ClassName() const {
     return "HandOverFolderError";
@@ -31,8 +24,10 @@ bool IsPrivateFolder(const std::string& path) {
 
 void MakePrivateFolder(const std::string& path) {
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-        throw HandOverFolderError("Cannot make the folder " + Quoted(path) + " for later starts. " +
-                                  SystemErrorText(errno));
+        const std::string systemText = SystemErrorText(errno);
+        throw HandOverFolderError(
+            FormatText(Translate("Cannot make the folder \"%s\" for later starts. %s"),
+                       path.c_str(), systemText.c_str()));
     }
     // Opened without following a link, and checked and changed through the descriptor, so that
     // what is checked is what is used.
@@ -45,8 +40,9 @@ void MakePrivateFolder(const std::string& path) {
         ::close(folder);
     }
     if (!own) {
-        throw HandOverFolderError("The folder " + Quoted(path) +
-                                  " for later starts is not this user's alone");
+        throw HandOverFolderError(
+            FormatText(Translate("The folder \"%s\" for later starts is not this user's alone"),
+                       path.c_str()));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "dictionary/codepage.h"
 #include "dictionary/headwords.h"
 #include "dictionary/language.h"
+#include "dictionary/translation.h"
 #include "lookup/privatefolder.h"
 #include "lookup/startlock.h"
 #include "lookup/windowchannel.h"
@@ -23,9 +24,6 @@ namespace {
 // Long enough for a start that is listening at the same moment; a lock left by a process
 // that has ended, or one that cannot be read, is taken over at once.
 constexpr std::chrono::milliseconds kLockWait(10000);
-
-// Said of a window that later starts cannot hand their requests to.
-constexpr char kUnreachable[] = ": later starts cannot reach this window";
 
 // The primary selection where the platform has one; elsewhere, as on Wayland without the
 // primary selection protocol, the clipboard, which is what Qt can read there.
@@ -67,13 +65,16 @@ std::optional<int> SingleWindow::HandOver() {
     try {
         path_ = WindowServerPath();
     } catch (const HandOverFolderError& error) {
-        PrintStartError(programName_, std::string(error.what()) + kUnreachable);
+        PrintStartError(
+            programName_,
+            FormatText(Translate("%s: later starts cannot reach this window"), error.what()));
         return std::nullopt;
     }
     lock_ =
         std::make_unique<StartLock>(QFile::decodeName(QByteArray::fromStdString(path_ + ".lock")));
     if (!lock_->Take(kLockWait)) {
-        PrintStartError(programName_, lock_->Problem() + ": this start goes on without it");
+        PrintStartError(programName_, FormatText(Translate("%s: this start goes on without it"),
+                                                 lock_->Problem().c_str()));
     }
 
     switch (HandOverToWindow(path_, nullptr)) {
@@ -91,8 +92,9 @@ std::optional<int> SingleWindow::HandOver() {
         case WindowAnswer::NoAcknowledgement:
             break;
     }
-    PrintStartError(programName_,
-                    "The window that runs does not answer: this start opens a window of its own");
+    PrintStartError(
+        programName_,
+        Translate("The window that runs does not answer: this start opens a window of its own"));
     lock_.reset();
     return std::nullopt;
 }
@@ -122,8 +124,10 @@ std::optional<int> SingleWindow::Listen() {
         server_ = std::make_unique<WindowServer>(
             [this](const WindowRequest& request) { Receive(request); });
         if (!server_->Listen(path_)) {
-            PrintStartError(programName_, "Cannot listen at \"" + path_ + "\" for later starts (" +
-                                              server_->Problem() + ")" + kUnreachable);
+            PrintStartError(programName_,
+                            FormatText(Translate("Cannot listen at \"%s\" for later starts (%s): "
+                                                 "later starts cannot reach this window"),
+                                       path_.c_str(), server_->Problem().c_str()));
         }
         lock_.reset();
     }
@@ -134,7 +138,7 @@ bool SingleWindow::TakeSelection() {
     const bool clipboard = options_.option == Option::Clipboard;
     return TakeText([clipboard] {
         return RequestText(SelectionText(clipboard).toStdU16String(),
-                           clipboard ? "the clipboard" : "the selection");
+                           clipboard ? TextSource::Clipboard : TextSource::Selection);
     });
 }
 

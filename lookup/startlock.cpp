@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include "dictionary/translation.h"
+
 namespace vombra {
 
 StartLock::StartLock(const QString& path)
@@ -35,15 +37,16 @@ std::string StartLock::Problem() const {
             QString host;
             QString application;
             lock_.getLockInfo(&holder, &host, &application);
-            return "The lock \"" + path_.toStdString() + "\" is held by process " +
-                   std::to_string(holder);
+            return FormatText(Translate("The lock \"%s\" is held by process %lld"),
+                              path_.toStdString().c_str(), static_cast<long long>(holder));
         }
         case QLockFile::PermissionError:
-            return "Cannot make the lock \"" + path_.toStdString() + "\": no right to write there";
+            return FormatText(Translate("Cannot make the lock \"%s\": no right to write there"),
+                              path_.toStdString().c_str());
         case QLockFile::UnknownError:
             break;
     }
-    return "Cannot make the lock \"" + path_.toStdString() + "\"";
+    return FormatText(Translate("Cannot make the lock \"%s\""), path_.toStdString().c_str());
 }
 
 // A lock without the holder's process in it is taken over at once unless a holder has it

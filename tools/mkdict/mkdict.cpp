@@ -8,6 +8,7 @@
 #include <unicode/locid.h>
 
 #include "dictionary/language.h"
+#include "dictionary/translation.h"
 
 #include "tools/mkdict/dictionarywriter.h"
 
@@ -15,14 +16,15 @@ namespace vombra {
 
 namespace {
 
+// A count with its noun in the form the language gives that number: "1 headword".
 std::string Counted(std::uintmax_t count, const char* singular, const char* plural) {
-    return std::to_string(count) + " " + (count == 1 ? singular : plural);
+    return FormatText(TranslatePlural(singular, plural, static_cast<unsigned long>(count)), count);
 }
 
 }  // namespace
 
 LocaleError::LocaleError(const std::string& locale)
-    : Error("Unknown locale \"" + locale + "\"") {}
+    : Error(FormatText(Translate("Unknown locale \"%s\""), locale.c_str())) {}
 
 const char* LocaleError::ClassName() const {
     return "LocaleError";
@@ -65,13 +67,16 @@ std::string LanguageTagOf(const std::string& locale) {
 
 std::string SummaryLine(const ConversionSummary& summary) {
     const DictionaryStatistics& statistics = summary.statistics;
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.2f s", summary.seconds);
-    return Counted(statistics.headwords, "headword", "headwords") + ", " +
-           Counted(statistics.mergedEntries, "entry merged", "entries merged") + ", " +
-           Counted(statistics.transliteratedWords, "word transliterated", "words transliterated") +
-           ", " + Counted(statistics.droppedHeadwords, "headword dropped", "headwords dropped") +
-           ", " + Counted(summary.bytesWritten, "byte", "bytes") + " written in " + seconds;
+    return FormatText(
+        Translate("%s, %s, %s, %s, %s written in %.2f s"),
+        Counted(statistics.headwords, "%ju headword", "%ju headwords").c_str(),
+        Counted(statistics.mergedEntries, "%ju entry merged", "%ju entries merged").c_str(),
+        Counted(statistics.transliteratedWords, "%ju word transliterated",
+                "%ju words transliterated")
+            .c_str(),
+        Counted(statistics.droppedHeadwords, "%ju headword dropped", "%ju headwords dropped")
+            .c_str(),
+        Counted(summary.bytesWritten, "%ju byte", "%ju bytes").c_str(), summary.seconds);
 }
 
 }  // namespace vombra

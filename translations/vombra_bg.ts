@@ -1,0 +1,48 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="bg_BG">
+<context>
+    <name>TAbout</name>
+    <message>
+        <source>About Vombra</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>Vombra: Dictionary of Synonyms</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>vombra::Application</name>
+    <message>
+        <source>An unexpected error occurred</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exception %1 in module %2 at %3.
+%4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Application Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>vombra::PageSanitizer</name>
+    <message>
+        <source>[The entry is too long: only its beginning is shown.]</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>vombra::TForm1</name>
+    <message>
+        <source>Copy</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+</TS>
