@@ -46,8 +46,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://vombra.example/)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The Hunspell dictionaries give the dictionary forms of words handed over from other programs.
+# The Hunspell dictionaries give the dictionary forms of words handed over from other programs;
+# Qt's translations its own texts (the message box's buttons, the line edit's menu) in the
+# user's language, and gettext-base the launcher's.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "fonts-liberation2, hunspell-ru, hunspell-uk, hunspell-bg, hunspell-en-us")
+    "fonts-liberation2, hunspell-ru, hunspell-uk, hunspell-bg, hunspell-en-us, qt6-translations-l10n, gettext-base")
 
 include(CPack)

@@ -5,44 +5,45 @@
     <name>TAbout</name>
     <message>
         <source>About Vombra</source>
-        <translation type="unfinished"></translation>
+        <translation>О программе Vombra</translation>
     </message>
 </context>
 <context>
     <name>TForm1</name>
     <message>
         <source>Vombra: Dictionary of Synonyms</source>
-        <translation type="unfinished"></translation>
+        <translation>Vombra: словарь синонимов</translation>
     </message>
 </context>
 <context>
     <name>vombra::Application</name>
     <message>
         <source>An unexpected error occurred</source>
-        <translation type="unfinished"></translation>
+        <translation>Произошла непредвиденная ошибка</translation>
     </message>
     <message>
         <source>Exception %1 in module %2 at %3.
 %4</source>
-        <translation type="unfinished"></translation>
+        <translation>Исключение %1 в модуле %2 по адресу %3.
+%4</translation>
     </message>
     <message>
         <source>Application Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка приложения</translation>
     </message>
 </context>
 <context>
     <name>vombra::PageSanitizer</name>
     <message>
         <source>[The entry is too long: only its beginning is shown.]</source>
-        <translation type="unfinished"></translation>
+        <translation>[Статья слишком длинная: показано только её начало.]</translation>
     </message>
 </context>
 <context>
     <name>vombra::TForm1</name>
     <message>
         <source>Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Копировать</translation>
     </message>
 </context>
 </TS>

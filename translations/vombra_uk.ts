@@ -5,44 +5,45 @@
     <name>TAbout</name>
     <message>
         <source>About Vombra</source>
-        <translation type="unfinished"></translation>
+        <translation>Про програму Vombra</translation>
     </message>
 </context>
 <context>
     <name>TForm1</name>
     <message>
         <source>Vombra: Dictionary of Synonyms</source>
-        <translation type="unfinished"></translation>
+        <translation>Vombra: словник синонімів</translation>
     </message>
 </context>
 <context>
     <name>vombra::Application</name>
     <message>
         <source>An unexpected error occurred</source>
-        <translation type="unfinished"></translation>
+        <translation>Сталася неочікувана помилка</translation>
     </message>
     <message>
         <source>Exception %1 in module %2 at %3.
 %4</source>
-        <translation type="unfinished"></translation>
+        <translation>Виняток %1 у модулі %2 за адресою %3.
+%4</translation>
     </message>
     <message>
         <source>Application Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Помилка програми</translation>
     </message>
 </context>
 <context>
     <name>vombra::PageSanitizer</name>
     <message>
         <source>[The entry is too long: only its beginning is shown.]</source>
-        <translation type="unfinished"></translation>
+        <translation>[Стаття задовга: показано лише її початок.]</translation>
     </message>
 </context>
 <context>
     <name>vombra::TForm1</name>
     <message>
         <source>Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Копіювати</translation>
     </message>
 </context>
 </TS>
