@@ -6,6 +6,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace vombra {
 
@@ -28,6 +30,8 @@ void AddLanguage(std::vector<std::string>& languages, std::string_view name) {
 
 void UseMessageCatalogue(const std::string& localeFolder) {
     std::setlocale(LC_MESSAGES, "");
+    // The system's own texts (strerror) come in the character set of LC_CTYPE.
+    std::setlocale(LC_CTYPE, "");
     bindtextdomain(kMessageDomain, localeFolder.c_str());
     // Our strings are UTF-8 whatever the locale's character set.
     bind_textdomain_codeset(kMessageDomain, "UTF-8");
@@ -35,11 +39,12 @@ void UseMessageCatalogue(const std::string& localeFolder) {
 }
 
 std::string CatalogueFolderBeside(std::string_view programPath, std::string_view relativeFolder) {
-    const std::size_t slash = programPath.rfind('/');
-    if (slash == std::string_view::npos) {
-        return {};
+    std::string path(programPath);
+    if (path.find('/') == std::string::npos) {
+        std::error_code ignored;
+        path = std::filesystem::read_symlink("/proc/self/exe", ignored).string();
     }
-    return std::string(programPath.substr(0, slash + 1)) + std::string(relativeFolder);
+    return path.substr(0, path.rfind('/') + 1) + std::string(relativeFolder);
 }
 
 const char* Translate(const char* text) {

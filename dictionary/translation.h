@@ -13,15 +13,17 @@ namespace vombra {
 
 inline constexpr const char* kMessageDomain = "vombra";
 
-// Takes the locale of messages from the environment and makes Translate read the catalogues
-// under `localeFolder` (<localeFolder>/<language>/LC_MESSAGES/vombra.mo). Until a program
-// calls it, Translate answers every text unchanged: a library is English unless its program
+// Takes the locale of messages and characters from the environment and makes Translate read the
+// catalogues under `localeFolder` (<localeFolder>/<language>/LC_MESSAGES/vombra.mo). Until a
+// program calls it, Translate answers every text unchanged: a library is English unless its program
 // asks for more.
 void UseMessageCatalogue(const std::string& localeFolder);
 
 // The folder of the catalogues of a program file: `relativeFolder` taken from the folder of
 // `programPath` as it was started ("/usr/libexec/vombra/Vombra", "../../share/locale" ->
-// "/usr/libexec/vombra/../../share/locale"); empty when the path names no folder.
+// "/usr/libexec/vombra/../../share/locale"), so that a program started through the stage's
+// link finds the stage's catalogues. A name without a folder (a program found on PATH) stands
+// for the running program's own file.
 std::string CatalogueFolderBeside(std::string_view programPath, std::string_view relativeFolder);
 
 // The text in the language gettext chooses, in UTF-8. The compiler checks a printf format's

@@ -16,9 +16,9 @@ namespace vombra {
 
 namespace {
 
-// A count with its noun in the form the language gives that number: "1 headword".
-std::string Counted(std::uintmax_t count, const char* singular, const char* plural) {
-    return FormatText(TranslatePlural(singular, plural, static_cast<unsigned long>(count)), count);
+// A count with its noun, in the form that the language gives that number: "1 headword".
+std::string Counted(std::uintmax_t count, const char* (*form)(unsigned long)) {
+    return FormatText(form(static_cast<unsigned long>(count)), count);
 }
 
 }  // namespace
@@ -67,16 +67,32 @@ std::string LanguageTagOf(const std::string& locale) {
 
 std::string SummaryLine(const ConversionSummary& summary) {
     const DictionaryStatistics& statistics = summary.statistics;
+    // Each form is its own call, so that the catalogue's tools find the texts.
     return FormatText(
         Translate("%s, %s, %s, %s, %s written in %.2f s"),
-        Counted(statistics.headwords, "%ju headword", "%ju headwords").c_str(),
-        Counted(statistics.mergedEntries, "%ju entry merged", "%ju entries merged").c_str(),
-        Counted(statistics.transliteratedWords, "%ju word transliterated",
-                "%ju words transliterated")
+        Counted(statistics.headwords,
+                [](unsigned long n) { return TranslatePlural("%ju headword", "%ju headwords", n); })
             .c_str(),
-        Counted(statistics.droppedHeadwords, "%ju headword dropped", "%ju headwords dropped")
+        Counted(statistics.mergedEntries,
+                [](unsigned long n) {
+                    return TranslatePlural("%ju entry merged", "%ju entries merged", n);
+                })
             .c_str(),
-        Counted(summary.bytesWritten, "%ju byte", "%ju bytes").c_str(), summary.seconds);
+        Counted(statistics.transliteratedWords,
+                [](unsigned long n) {
+                    return TranslatePlural("%ju word transliterated", "%ju words transliterated",
+                                           n);
+                })
+            .c_str(),
+        Counted(statistics.droppedHeadwords,
+                [](unsigned long n) {
+                    return TranslatePlural("%ju headword dropped", "%ju headwords dropped", n);
+                })
+            .c_str(),
+        Counted(summary.bytesWritten,
+                [](unsigned long n) { return TranslatePlural("%ju byte", "%ju bytes", n); })
+            .c_str(),
+        summary.seconds);
 }
 
 }  // namespace vombra
