@@ -7,10 +7,12 @@
 #include <QApplication>
 
 #include "dictionary/codepage.h"
+#include "dictionary/translation.h"
 #include "lookup/singlewindow.h"
 #include "lookup/wordforms.h"
 #include "toolkit/application.h"
 #include "toolkit/terminationsignals.h"
+#include "toolkit/translations.h"
 #include "toolkit/webbrowseraccessible.h"
 #include "wbpopup/wbpopup.h"
 
@@ -30,12 +32,15 @@ SingleWindow::Window ServedWindow(TForm1& form) {
 }
 
 int RunVombra(int argc, char** argv, const std::function<void(TForm1&)>& onCreated) {
+    // The hand-over speaks before the application object exists.
+    UseMessageCatalogue(CatalogueFolderBeside(argc > 0 ? argv[0] : "", VOMBRA_PROGRAM_TO_LOCALE));
     SingleWindow singleWindow(argc, argv);
     if (const std::optional<int> exitCode = singleWindow.HandOver()) {
         return *exitCode;
     }
     InitializeWbPopup();
     QApplication application(argc, argv);
+    InstallTranslations();
     // Desktops that match windows to their menu entries by application id (Wayland) find the
     // installed desktop entry through it.
     QGuiApplication::setDesktopFileName(QStringLiteral(VOMBRA_APPLICATION_ID));

@@ -6,6 +6,7 @@
 #include <unicode/ustring.h>
 
 #include "dictionary/filepath.h"
+#include "dictionary/translation.h"
 
 namespace vombra {
 
@@ -42,13 +43,10 @@ std::u16string LowerCase(std::u16string_view text) {
     return lower;
 }
 
-std::string Format(std::string_view pattern, const std::string& path, int systemError) {
-    std::string text(pattern);
-    text += '"';
-    text += FullPathForMessage(path);
-    text += "\". ";
-    text += SystemErrorText(systemError);
-    return text;
+// A text about a file: the format takes the absolute path, then the system's message.
+std::string FileText(const char* format, const std::string& path, int systemError) {
+    return FormatText(format, FullPathForMessage(path).c_str(),
+                      SystemErrorText(systemError).c_str());
 }
 
 }  // namespace
@@ -63,56 +61,58 @@ const char* Error::ClassName() const {
 }
 
 ListIndexError::ListIndexError(int index)
-    : Error("List index out of bounds (" + std::to_string(index) + ")") {}
+    : Error(FormatText(Translate("List index out of bounds (%d)"), index)) {}
 
 const char* ListIndexError::ClassName() const {
     return "ListIndexError";
 }
 
 FileOpenError::FileOpenError(const std::string& path, int systemError)
-    : Error(Format("Cannot open file ", path, systemError)) {}
+    : Error(FileText(Translate("Cannot open file \"%s\". %s"), path, systemError)) {}
 
 const char* FileOpenError::ClassName() const {
     return "FileOpenError";
 }
 
 FileCreateError::FileCreateError(const std::string& path, int systemError)
-    : Error(Format("Cannot create file ", path, systemError)) {}
+    : Error(FileText(Translate("Cannot create file \"%s\". %s"), path, systemError)) {}
 
 const char* FileCreateError::ClassName() const {
     return "FileCreateError";
 }
 
 StreamWriteError::StreamWriteError(const std::string& path, int systemError)
-    : Error(Format("Stream write error in file ", path, systemError)) {}
+    : Error(FileText(Translate("Stream write error in file \"%s\". %s"), path, systemError)) {}
 
 const char* StreamWriteError::ClassName() const {
     return "StreamWriteError";
 }
 
 ConverterMissingError::ConverterMissingError(const std::string& codePage)
-    : Error("ICU has no converter for " + codePage) {}
+    : Error(FormatText(Translate("ICU has no converter for %s"), codePage.c_str())) {}
 
 const char* ConverterMissingError::ClassName() const {
     return "ConverterMissingError";
 }
 
-CollationMissingError::CollationMissingError(const std::string& whose)
-    : Error("ICU has no collation for " + whose) {}
+CollationMissingError::CollationMissingError(const std::string& locale)
+    : Error(locale.empty() ? std::string(Translate("ICU has no collation for the user's locale"))
+                           : FormatText(Translate("ICU has no collation for the locale \"%s\""),
+                                        locale.c_str())) {}
 
 const char* CollationMissingError::ClassName() const {
     return "CollationMissingError";
 }
 
 TransliteratorMissingError::TransliteratorMissingError(const std::string& rules)
-    : Error("ICU has no transliterator " + rules) {}
+    : Error(FormatText(Translate("ICU has no transliterator %s"), rules.c_str())) {}
 
 const char* TransliteratorMissingError::ClassName() const {
     return "TransliteratorMissingError";
 }
 
 CollationFailedError::CollationFailedError(const std::string& icuErrorName)
-    : Error("ICU could not compare two texts (" + icuErrorName + ")") {}
+    : Error(FormatText(Translate("ICU could not compare two texts (%s)"), icuErrorName.c_str())) {}
 
 const char* CollationFailedError::ClassName() const {
     return "CollationFailedError";

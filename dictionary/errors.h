@@ -7,8 +7,9 @@
 namespace vombra {
 
 // The one exception family of Vombra. what() is the exact text the user sees (before the
-// report's full-stop rule); ClassName() names the kind of failure for the report of errors
-// that nothing handled; Address() is where it was raised.
+// report's full-stop rule), in the user's language once the program uses its message
+// catalogue (dictionary/translation.h); ClassName() names the kind of failure for the report of
+// errors that nothing handled; Address() is where it was raised.
 class Error : public std::runtime_error {
 public:
     explicit Error(const std::string& text);
@@ -55,11 +56,11 @@ public:
     const char* ClassName() const override;
 };
 
-// ICU lacks a collation: "ICU has no collation for " followed by whose it is, as in
-// "the user's locale" or "the locale \"ru\"".
+// ICU lacks a collation: "ICU has no collation for the user's locale" for an empty locale,
+// else "ICU has no collation for the locale \"ru\"".
 class CollationMissingError : public Error {
 public:
-    explicit CollationMissingError(const std::string& whose);
+    explicit CollationMissingError(const std::string& locale);
     const char* ClassName() const override;
 };
 

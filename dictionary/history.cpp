@@ -26,7 +26,7 @@ std::unique_ptr<icu::Collator> MakeHistoryCollator() {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
     if (U_FAILURE(status)) {
-        throw CollationMissingError("the user's locale");
+        throw CollationMissingError("");
     }
     collator->setStrength(icu::Collator::SECONDARY);
     return collator;

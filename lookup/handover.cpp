@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "dictionary/errors.h"
+#include "dictionary/translation.h"
 #include "lookup/localclient.h"
 #include "lookup/lookuptext.h"
 #include "lookup/peercredentials.h"
@@ -63,7 +64,7 @@ std::string LookupWordsText(const std::vector<std::string>& words) {
         }
         joined += word;
     }
-    return RequestText(DecodeUtf8(joined), "the text");
+    return RequestText(DecodeUtf8(joined), TextSource::Words);
 }
 
 WindowAnswer HandOverToWindow(const std::string& path, const WindowRequest* request) {
@@ -88,7 +89,7 @@ bool SendToWindow(const std::string& path, const WindowRequest& request, bool re
     const WindowRequest reloadRequest{WindowRequest::Kind::Reload, request.activationToken, {}};
     if ((reload && HandOverToWindow(path, &reloadRequest) != WindowAnswer::HandedOver) ||
         HandOverToWindow(path, &request) != WindowAnswer::HandedOver) {
-        PrintStartError(programName, "The window that runs did not take the request");
+        PrintStartError(programName, Translate("The window that runs did not take the request"));
         return false;
     }
     return true;

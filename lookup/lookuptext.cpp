@@ -7,6 +7,7 @@
 
 #include "dictionary/codepage.h"
 #include "dictionary/headwords.h"
+#include "dictionary/translation.h"
 
 namespace vombra {
 
@@ -14,21 +15,40 @@ const char* LookupTextError::ClassName() const {
     return "LookupTextError";
 }
 
+namespace {
+
+// Whole sentences, so that each language words them its own way.
+const char* EmptyTextMessage(TextSource source) {
+    switch (source) {
+        case TextSource::Selection:
+            return Translate("Nothing to look up: the selection is empty");
+        case TextSource::Clipboard:
+            return Translate("Nothing to look up: the clipboard is empty");
+        case TextSource::Words:
+            break;
+    }
+    return Translate("Nothing to look up: the text is empty");
+}
+
+}  // namespace
+
 // The double-click's own rule (LookupText) decides; only the reason for a refusal is added.
-std::string LookupBytes(std::u16string_view text, std::string_view source) {
+std::string LookupBytes(std::u16string_view text, TextSource source) {
     const std::string bytes = Utf16ToAnsi(text);
     if (const std::optional<std::string_view> lookup = LookupText(bytes)) {
         return std::string(*lookup);
     }
     const std::string_view trimmed = TrimText(bytes);
     if (trimmed.empty()) {
-        throw LookupTextError("Nothing to look up: " + std::string(source) + " is empty");
+        throw LookupTextError(EmptyTextMessage(source));
     }
-    throw LookupTextError("The text to look up is too long: " + std::to_string(trimmed.size()) +
-                          " bytes in the code page, at most " + std::to_string(kLongestLookup));
+    throw LookupTextError(
+        FormatText(Translate("The text to look up is too long: %zu bytes in the code page, "
+                             "at most %zu"),
+                   trimmed.size(), kLongestLookup));
 }
 
-std::string RequestText(std::u16string_view text, std::string_view source) {
+std::string RequestText(std::u16string_view text, TextSource source) {
     return EncodeUtf8(AnsiToUtf16(LookupBytes(text, source)));
 }
 

@@ -9,15 +9,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "dictionary/translation.h"
 #include "lookup/peercredentials.h"
 
 namespace vombra {
 
 namespace {
-
-std::string Quoted(const std::string& path) {
-    return "\"" + path + "\"";
-}
 
 // Makes the missing folders above the path, the topmost first.
 void MakeMissingParents(const std::string& path) {
@@ -52,8 +49,10 @@ bool IsPrivateFolder(const std::string& path) {
 void MakePrivateFolder(const std::string& path) {
     MakeMissingParents(path);
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-        throw HandOverFolderError("Cannot make the folder " + Quoted(path) + " for later starts. " +
-                                  SystemErrorText(errno));
+        const std::string systemText = SystemErrorText(errno);
+        throw HandOverFolderError(
+            FormatText(Translate("Cannot make the folder \"%s\" for later starts. %s"),
+                       path.c_str(), systemText.c_str()));
     }
     // Opened without following a link, and checked and changed through the descriptor, so that
     // what is checked is what is used.
@@ -66,8 +65,9 @@ void MakePrivateFolder(const std::string& path) {
         ::close(folder);
     }
     if (!own) {
-        throw HandOverFolderError("The folder " + Quoted(path) +
-                                  " for later starts is not this user's alone");
+        throw HandOverFolderError(
+            FormatText(Translate("The folder \"%s\" for later starts is not this user's alone"),
+                       path.c_str()));
     }
 }
 

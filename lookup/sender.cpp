@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dictionary/errors.h"
+#include "dictionary/translation.h"
 #include "lookup/handover.h"
 #include "lookup/lookuptext.h"
 #include "lookup/privatefolder.h"
@@ -63,6 +64,7 @@ std::optional<int> HandOver(const std::vector<std::string>& arguments) {
 }  // namespace vombra
 
 int main(int argc, char** argv) {
+    vombra::UseMessageCatalogue(vombra::CatalogueFolderBeside(argv[0], VOMBRA_PROGRAM_TO_LOCALE));
     if (argc < 2) {
         std::fputs("vombra-send: usage: vombra-send PROGRAM [ARGUMENTS...]\n", stderr);
         return 2;
@@ -76,7 +78,9 @@ int main(int argc, char** argv) {
         // Whatever failed here, the program itself meets it again and reports it as always.
     }
     ::execv(argv[1], argv + 1);
-    vombra::PrintStartError(arguments.front(), "Cannot start \"" + arguments.front() + "\". " +
-                                                   vombra::SystemErrorText(errno));
+    const std::string systemText = vombra::SystemErrorText(errno);
+    vombra::PrintStartError(
+        arguments.front(), vombra::FormatText(vombra::Translate("Cannot start \"%s\". %s"), argv[1],
+                                              systemText.c_str()));
     return 1;
 }

@@ -13,6 +13,7 @@
 #include "dictionary/codepage.h"
 #include "dictionary/headwords.h"
 #include "dictionary/language.h"
+#include "dictionary/translation.h"
 #include "lookup/privatefolder.h"
 #include "lookup/startlock.h"
 #include "lookup/windowchannel.h"
@@ -29,9 +30,6 @@ namespace {
 // that has ended, or one that cannot be read, is taken over at once.
 constexpr std::chrono::milliseconds kLockWait(10000);
 
-// Said of a window that later starts cannot hand their requests to.
-constexpr char kUnreachable[] = ": later starts cannot reach this window";
-
 // Long enough for wl-paste to be given the keyboard focus on a busy desktop.
 constexpr int kPasteWaitMilliseconds = 20000;
 // Far more than a lookup takes: the rest of a huge clipboard is not read.
@@ -45,8 +43,8 @@ constexpr qsizetype kLongestPaste = 1 << 20;
 QString WaylandSelectionText(bool clipboard) {
     if (!clipboard && !QGuiApplication::clipboard()->supportsSelection()) {
         throw LookupTextError(
-            "Nothing to look up: this Wayland desktop has no primary selection; "
-            "copy the text and use --clipboard");
+            Translate("Nothing to look up: this Wayland desktop has no primary "
+                      "selection; copy the text and use --clipboard"));
     }
     QProcess paste;
     QStringList arguments{QStringLiteral("--no-newline"), QStringLiteral("--type"),
@@ -58,8 +56,8 @@ QString WaylandSelectionText(bool clipboard) {
     paste.start(QStringLiteral("wl-paste"), arguments, QIODevice::ReadOnly);
     if (!paste.waitForStarted()) {
         throw LookupTextError(
-            "Cannot read the clipboard on Wayland without wl-paste: install the package "
-            "wl-clipboard");
+            Translate("Cannot read the clipboard on Wayland without wl-paste: "
+                      "install the package wl-clipboard"));
     }
     const QDeadlineTimer deadline(kPasteWaitMilliseconds);
     QByteArray text;
@@ -74,9 +72,9 @@ QString WaylandSelectionText(bool clipboard) {
     if (paste.state() != QProcess::NotRunning && !paste.waitForFinished(deadline.remainingTime())) {
         paste.kill();
         paste.waitForFinished();
-        throw LookupTextError(std::string("Cannot read ") +
-                              (clipboard ? "the clipboard" : "the selection") +
-                              ": wl-paste did not answer");
+        throw LookupTextError(
+            clipboard ? Translate("Cannot read the clipboard: wl-paste did not answer")
+                      : Translate("Cannot read the selection: wl-paste did not answer"));
     }
     text += paste.readAllStandardOutput();
     return paste.exitStatus() == QProcess::NormalExit && paste.exitCode() == 0
@@ -127,13 +125,16 @@ std::optional<int> SingleWindow::HandOver() {
     try {
         path_ = WindowServerPath();
     } catch (const HandOverFolderError& error) {
-        PrintStartError(programName_, std::string(error.what()) + kUnreachable);
+        PrintStartError(
+            programName_,
+            FormatText(Translate("%s: later starts cannot reach this window"), error.what()));
         return std::nullopt;
     }
     lock_ =
         std::make_unique<StartLock>(QFile::decodeName(QByteArray::fromStdString(path_ + ".lock")));
     if (!lock_->Take(kLockWait)) {
-        PrintStartError(programName_, lock_->Problem() + ": this start goes on without it");
+        PrintStartError(programName_, FormatText(Translate("%s: this start goes on without it"),
+                                                 lock_->Problem().c_str()));
     }
 
     switch (HandOverToWindow(path_, nullptr)) {
@@ -151,8 +152,9 @@ std::optional<int> SingleWindow::HandOver() {
         case WindowAnswer::NoAcknowledgement:
             break;
     }
-    PrintStartError(programName_,
-                    "The window that runs does not answer: this start opens a window of its own");
+    PrintStartError(
+        programName_,
+        Translate("The window that runs does not answer: this start opens a window of its own"));
     lock_.reset();
     return std::nullopt;
 }
@@ -182,8 +184,10 @@ std::optional<int> SingleWindow::Listen() {
         server_ = std::make_unique<WindowServer>(
             [this](const WindowRequest& request) { Receive(request); });
         if (!server_->Listen(path_)) {
-            PrintStartError(programName_, "Cannot listen at \"" + path_ + "\" for later starts (" +
-                                              server_->Problem() + ")" + kUnreachable);
+            PrintStartError(programName_,
+                            FormatText(Translate("Cannot listen at \"%s\" for later starts (%s): "
+                                                 "later starts cannot reach this window"),
+                                       path_.c_str(), server_->Problem().c_str()));
         }
         lock_.reset();
     }
@@ -194,7 +198,7 @@ bool SingleWindow::TakeSelection() {
     const bool clipboard = options_.option == Option::Clipboard;
     return TakeText([clipboard] {
         return RequestText(SelectionText(clipboard).toStdU16String(),
-                           clipboard ? "the clipboard" : "the selection");
+                           clipboard ? TextSource::Clipboard : TextSource::Selection);
     });
 }
 

@@ -11,6 +11,8 @@
 
 #include <QFile>
 
+#include "dictionary/translation.h"
+
 namespace vombra {
 namespace {
 
@@ -62,14 +64,19 @@ StartLock::Attempt StartLock::TryOnce() {
             if (errno == EACCES && round == 0 && ::unlink(path_.c_str()) == 0) {
                 continue;
             }
-            problem_ = "Cannot make the lock \"" + path_ + "\"" +
-                       (errno == EACCES ? ": no right to write there" : "");
+            if (errno == EACCES) {
+                problem_ =
+                    FormatText(Translate("Cannot make the lock \"%s\": no right to write there"),
+                               path_.c_str());
+            } else {
+                problem_ = CannotMakeProblem();
+            }
             return Attempt::Failed;
         }
         if (::flock(file, LOCK_EX | LOCK_NB) != 0) {
             const bool held = errno == EWOULDBLOCK;
             ::close(file);
-            problem_ = held ? HolderProblem() : "Cannot make the lock \"" + path_ + "\"";
+            problem_ = held ? HolderProblem() : CannotMakeProblem();
             return held ? Attempt::Held : Attempt::Failed;
         }
         if (!StillNamed(file, path_)) {
@@ -87,7 +94,7 @@ StartLock::Attempt StartLock::TryOnce() {
         problem_.clear();
         return Attempt::Taken;
     }
-    problem_ = "Cannot make the lock \"" + path_ + "\"";
+    problem_ = CannotMakeProblem();
     return Attempt::Failed;
 }
 
@@ -98,7 +105,11 @@ std::string StartLock::HolderProblem() const {
     if (file.open(QIODevice::ReadOnly)) {
         holder = std::max(0LL, file.readLine(32).trimmed().toLongLong());
     }
-    return "The lock \"" + path_ + "\" is held by process " + std::to_string(holder);
+    return FormatText(Translate("The lock \"%s\" is held by process %lld"), path_.c_str(), holder);
+}
+
+std::string StartLock::CannotMakeProblem() const {
+    return FormatText(Translate("Cannot make the lock \"%s\""), path_.c_str());
 }
 
 }  // namespace vombra

@@ -29,6 +29,7 @@ private:
     enum class Attempt { Taken, Held, Failed };
     Attempt TryOnce();
     std::string HolderProblem() const;
+    std::string CannotMakeProblem() const;
 
     std::string path_;
     int file_ = -1;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "dictionary/translation.h"
 #include "lookup/lookuptext.h"
 #include "lookup/peercredentials.h"
 #include "lookup/privatefolder.h"
@@ -64,15 +65,16 @@ std::string WindowServerPath() {
     const std::string home = HomeFolder();
     if (home.empty()) {
         throw HandOverFolderError(
-            "No folder for later starts: neither XDG_RUNTIME_DIR nor HOME is set");
+            Translate("No folder for later starts: neither XDG_RUNTIME_DIR nor HOME is set"));
     }
     const std::string socketName = hash + ".socket";
     std::string folder = CacheFolder(home);
     if (!Fits(InFolder(folder, socketName))) {
         folder = InFolder(home, ".vombra");
         if (!Fits(InFolder(folder, socketName))) {
-            throw HandOverFolderError("The folder \"" + folder +
-                                      "\" for later starts has too long a path");
+            throw HandOverFolderError(
+                FormatText(Translate("The folder \"%s\" for later starts has too long a path"),
+                           folder.c_str()));
         }
     }
     MakePrivateFolder(folder);

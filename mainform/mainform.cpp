@@ -64,7 +64,7 @@ TForm1::TForm1(QWidget* parent)
     , StringGrid1(ui_->StringGrid1)
     , Emb(ui_->Emb)
     , PopupMenu1(new QMenu(this))
-    , Copy1(PopupMenu1->addAction(QStringLiteral("Copy")))
+    , Copy1(PopupMenu1->addAction(tr("Copy")))
     , TimerHookMouse(new TTimer(this))
     , TimerFocusWB(new TTimer(this))
     , entryIndexer_(new QTimer(this)) {

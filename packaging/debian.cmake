@@ -48,8 +48,9 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The Hunspell dictionaries give the dictionary forms of words handed over from other programs;
 # qt6-wayland runs the window natively on Wayland, and wl-clipboard's wl-paste reads the
-# clipboard there for a later start.
+# clipboard there for a later start. Qt's translations give its own texts (the message box's
+# buttons, the line edit's menu) in the user's language, and gettext-base the launcher's.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "fonts-liberation2, hunspell-ru, hunspell-uk, hunspell-bg, hunspell-en-us, qt6-wayland, wl-clipboard")
+    "fonts-liberation2, hunspell-ru, hunspell-uk, hunspell-bg, hunspell-en-us, qt6-wayland, wl-clipboard, qt6-translations-l10n, gettext-base")
 
 include(CPack)

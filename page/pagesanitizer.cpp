@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <QCoreApplication>
+
 #include "page/boundedparse_p.h"
 #include "page/pagestyle_p.h"
 
@@ -592,7 +594,8 @@ const PageBounds& EntryPageBounds() {
 }
 
 QString CutPageNote() {
-    return QStringLiteral("[The entry is too long: only its beginning is shown.]");
+    return QCoreApplication::translate("vombra::PageSanitizer",
+                                       "[The entry is too long: only its beginning is shown.]");
 }
 
 std::string SanitizedPage(const QString& html, const PageBounds& bounds) {

@@ -18,7 +18,10 @@ namespace vombra {
 namespace {
 
 constexpr char kFullStop = '.';
-constexpr char kUnknownErrorText[] = "An unexpected error occurred";
+// The context of the texts below in the translations.
+constexpr char kContext[] = "vombra::Application";
+constexpr char kUnknownErrorText[] =
+    QT_TRANSLATE_NOOP("vombra::Application", "An unexpected error occurred");
 
 bool interactive = true;
 
@@ -58,6 +61,11 @@ void Report(const QString& title, const QString& text) {
     } else {
         ShowMessageBox(title, text);
     }
+}
+
+// The text in the user's language, as the program's report shows it.
+std::string UnknownErrorText() {
+    return QCoreApplication::translate(kContext, kUnknownErrorText).toStdString();
 }
 
 QString AddressText(const void* address) {
@@ -100,7 +108,7 @@ void Guarded(const std::function<void()>& handler) noexcept {
         } catch (const std::exception& error) {
             Application::ShowException(error);
         } catch (...) {
-            Application::ShowException(Error(kUnknownErrorText));
+            Application::ShowException(Error(UnknownErrorText()));
         }
     } catch (...) {
         // The report itself failed (out of memory, a failing sink): nothing is left to show
@@ -139,13 +147,15 @@ QString CreationErrorText(const std::exception& error) {
     if (!text.endsWith(QLatin1Char(kFullStop))) {
         text += QLatin1Char(kFullStop);
     }
-    return QStringLiteral("Exception %1 in module %2 at %3.\n%4")
+    return QCoreApplication::translate("vombra::Application",
+                                       "Exception %1 in module %2 at %3.\n%4")
         .arg(className, ProgramFileName(), AddressText(address), text);
 }
 
 int ReportCreationError(const std::exception& error) {
     try {
-        Report(QString::fromUtf8(kCreationErrorTitle), CreationErrorText(error));
+        Report(QCoreApplication::translate(kContext, kCreationErrorTitle),
+               CreationErrorText(error));
     } catch (...) {
         std::fprintf(stderr, "%s: %s\n", kCreationErrorTitle, error.what());
     }
@@ -153,7 +163,7 @@ int ReportCreationError(const std::exception& error) {
 }
 
 int ReportCreationError() {
-    return ReportCreationError(std::runtime_error(kUnknownErrorText));
+    return ReportCreationError(std::runtime_error(UnknownErrorText()));
 }
 
 }  // namespace vombra

@@ -49,8 +49,10 @@ void Guarded(const std::function<void()>& handler) noexcept;
 // report per paint).
 void GuardedWithDeferredReport(const std::function<void()>& handler) noexcept;
 
-// The title of the report of an error that escaped the creation of the main window.
-inline constexpr const char* kCreationErrorTitle = "Application Error";
+// The title of the report of an error that escaped the creation of the main window, before
+// its translation.
+inline constexpr const char* kCreationErrorTitle =
+    QT_TRANSLATE_NOOP("vombra::Application", "Application Error");
 
 // The text of that report: "Exception <class> in module <program file> at <address>.", a line
 // break, and the error's text with a full stop added unless it ends in one. The class is

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "dictionary/translation.h"
+
 namespace vombra {
 
 GridIndexError::GridIndexError()
-    : Error("Grid index out of range") {}
+    : Error(Translate("Grid index out of range")) {}
 
 const char* GridIndexError::ClassName() const {
     return "GridIndexError";

@@ -46,7 +46,8 @@ others=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' |
     grep -Evx 'libqt6widgets6|libqt6gui6|libqt6core6|libicu[0-9]+|liblitehtml[0-9]+|libhunspell-[0-9.-]+|libgumbo[0-9]+|libstdc\+\+6|libc6|libgcc-s1' || true)
 [ -z "$others" ] || fail "Depends names more than Qt Widgets, ICU, litehtml and Hunspell: $others"
 recommends=$(field Recommends)
-for recommended in hunspell-ru hunspell-uk hunspell-bg hunspell-en-us qt6-wayland wl-clipboard; do
+for recommended in hunspell-ru hunspell-uk hunspell-bg hunspell-en-us qt6-wayland wl-clipboard \
+    qt6-translations-l10n gettext-base; do
     grep -q "$recommended" <<<"$recommends" || fail "Recommends lacks $recommended: $recommends"
 done
 description=$(field Description)
@@ -61,6 +62,7 @@ for path in ./usr/bin/vombra ./usr/bin/vombra-mkdict ./usr/libexec/vombra/Vombra
     ./usr/share/metainfo/example.vombra.Vombra.metainfo.xml \
     ./usr/share/icons/hicolor/48x48/apps/example.vombra.Vombra.png \
     ./usr/share/man/man1/vombra.1.gz ./usr/share/man/man1/vombra-mkdict.1.gz \
+    ./usr/share/man/ru/man1/vombra.1.gz ./usr/share/locale/{ru,uk,bg}/LC_MESSAGES/vombra.mo \
     ./usr/share/doc/vombra/copyright ./usr/share/doc/vombra/changelog.gz \
     ./usr/share/vombra/dictionaries/{ru,uk,bg,en}/Synonyms.{ogl,uvs,lang}; do
     grep -q " $path\$" <<<"$listing" || fail "the package lacks $path"

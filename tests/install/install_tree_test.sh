@@ -33,8 +33,12 @@ share/icons/hicolor/256x256/apps/$id.png
 share/icons/hicolor/32x32/apps/$id.png
 share/icons/hicolor/48x48/apps/$id.png
 share/icons/hicolor/64x64/apps/$id.png
+share/locale/bg/LC_MESSAGES/vombra.mo
+share/locale/ru/LC_MESSAGES/vombra.mo
+share/locale/uk/LC_MESSAGES/vombra.mo
 share/man/man1/vombra-mkdict.1.gz
 share/man/man1/vombra.1.gz
+share/man/ru/man1/vombra.1.gz
 share/metainfo/$id.metainfo.xml
 share/vombra/dictionaries/bg/Synonyms.lang
 share/vombra/dictionaries/bg/Synonyms.ogl
@@ -73,10 +77,13 @@ grep -qx 'Exec=vombra' "$desktop" && grep -qx 'Exec=vombra --selection' "$deskto
     grep -qx "Icon=$id" "$desktop" || fail "the desktop entry lacks its Exec or Icon lines"
 output=$(appstreamcli validate --no-net "$usr/share/metainfo/$id.metainfo.xml" 2>&1) ||
     fail "appstreamcli validate: $output"
-for page in vombra vombra-mkdict; do
-    warnings=$(MANWIDTH=80 man --warnings -l "$usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
+for page in man1/vombra man1/vombra-mkdict ru/man1/vombra; do
+    warnings=$(MANWIDTH=80 man --warnings -l "$usr/share/man/$page.1.gz" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "man $page: $warnings"
 done
+# man -L ru finds the Russian page where the pages are installed.
+russian=$(MANPATH="$usr/share/man" MANWIDTH=80 man -L ru vombra 2>/dev/null)
+grep -q 'словарь синонимов' <<<"$russian" || fail "man -L ru vombra shows no Russian page"
 page=$(MANWIDTH=80 man -l "$usr/share/man/man1/vombra.1.gz" 2>/dev/null)
 for option in --selection --clipboard --dictionary --list-dictionaries WORD; do
     grep -q -- "$option" <<<"$page" || fail "man vombra does not document $option"

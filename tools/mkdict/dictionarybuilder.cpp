@@ -73,7 +73,7 @@ std::unique_ptr<icu::Collator> CollatorFor(const std::string& locale) {
     std::unique_ptr<icu::Collator> collator(
         icu::Collator::createInstance(icu::Locale(locale.c_str()), status));
     if (U_FAILURE(status) || !collator) {
-        throw CollationMissingError("the locale \"" + locale + "\"");
+        throw CollationMissingError(locale);
     }
     return collator;
 }

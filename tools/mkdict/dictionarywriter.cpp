@@ -8,6 +8,7 @@
 
 #include "dictionary/headwords.h"
 #include "dictionary/language.h"
+#include "dictionary/translation.h"
 
 namespace vombra {
 
@@ -78,8 +79,8 @@ void ReplacePair(const PendingFile& headwords, const PendingFile& entries) {
 }  // namespace
 
 FolderCreateError::FolderCreateError(const std::string& path, int systemError)
-    : Error("Cannot create folder \"" + FullPathForMessage(path) + "\". " +
-            SystemErrorText(systemError)) {}
+    : Error(FormatText(Translate("Cannot create folder \"%s\". %s"),
+                       FullPathForMessage(path).c_str(), SystemErrorText(systemError).c_str())) {}
 
 const char* FolderCreateError::ClassName() const {
     return "FolderCreateError";
@@ -87,8 +88,9 @@ const char* FolderCreateError::ClassName() const {
 
 FileRestoreError::FileRestoreError(const std::string& path, const std::string& keptPath,
                                    int systemError)
-    : Error("Cannot restore file \"" + FullPathForMessage(path) + "\" from \"" +
-            FullPathForMessage(keptPath) + "\". " + SystemErrorText(systemError)) {}
+    : Error(FormatText(Translate("Cannot restore file \"%s\" from \"%s\". %s"),
+                       FullPathForMessage(path).c_str(), FullPathForMessage(keptPath).c_str(),
+                       SystemErrorText(systemError).c_str())) {}
 
 const char* FileRestoreError::ClassName() const {
     return "FileRestoreError";

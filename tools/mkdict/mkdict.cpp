@@ -8,6 +8,7 @@
 #include <unicode/locid.h>
 
 #include "dictionary/language.h"
+#include "dictionary/translation.h"
 
 #include "tools/mkdict/dictionarywriter.h"
 
@@ -15,14 +16,15 @@ namespace vombra {
 
 namespace {
 
-std::string Counted(std::uintmax_t count, const char* singular, const char* plural) {
-    return std::to_string(count) + " " + (count == 1 ? singular : plural);
+// A count with its noun, in the form that the language gives that number: "1 headword".
+std::string Counted(std::uintmax_t count, const char* (*form)(unsigned long)) {
+    return FormatText(form(static_cast<unsigned long>(count)), count);
 }
 
 }  // namespace
 
 LocaleError::LocaleError(const std::string& locale)
-    : Error("Unknown locale \"" + locale + "\"") {}
+    : Error(FormatText(Translate("Unknown locale \"%s\""), locale.c_str())) {}
 
 const char* LocaleError::ClassName() const {
     return "LocaleError";
@@ -65,13 +67,32 @@ std::string LanguageTagOf(const std::string& locale) {
 
 std::string SummaryLine(const ConversionSummary& summary) {
     const DictionaryStatistics& statistics = summary.statistics;
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.2f s", summary.seconds);
-    return Counted(statistics.headwords, "headword", "headwords") + ", " +
-           Counted(statistics.mergedEntries, "entry merged", "entries merged") + ", " +
-           Counted(statistics.transliteratedWords, "word transliterated", "words transliterated") +
-           ", " + Counted(statistics.droppedHeadwords, "headword dropped", "headwords dropped") +
-           ", " + Counted(summary.bytesWritten, "byte", "bytes") + " written in " + seconds;
+    // Each form is its own call, so that the catalogue's tools find the texts.
+    return FormatText(
+        Translate("%s, %s, %s, %s, %s written in %.2f s"),
+        Counted(statistics.headwords,
+                [](unsigned long n) { return TranslatePlural("%ju headword", "%ju headwords", n); })
+            .c_str(),
+        Counted(statistics.mergedEntries,
+                [](unsigned long n) {
+                    return TranslatePlural("%ju entry merged", "%ju entries merged", n);
+                })
+            .c_str(),
+        Counted(statistics.transliteratedWords,
+                [](unsigned long n) {
+                    return TranslatePlural("%ju word transliterated", "%ju words transliterated",
+                                           n);
+                })
+            .c_str(),
+        Counted(statistics.droppedHeadwords,
+                [](unsigned long n) {
+                    return TranslatePlural("%ju headword dropped", "%ju headwords dropped", n);
+                })
+            .c_str(),
+        Counted(summary.bytesWritten,
+                [](unsigned long n) { return TranslatePlural("%ju byte", "%ju bytes", n); })
+            .c_str(),
+        summary.seconds);
 }
 
 }  // namespace vombra

@@ -11,6 +11,7 @@
 
 #include "dictionary/codepage.h"
 #include "dictionary/converter.h"
+#include "dictionary/translation.h"
 #include "dictionary/wholefile.h"
 
 namespace vombra {
@@ -83,7 +84,7 @@ public:
         if (line.size() > kMaxThesaurusLineBytes) {
             throw ThesaurusError(
                 fileName_, lineNumber_,
-                "the line is longer than 1 MB (" + std::to_string(line.size()) + " bytes)");
+                FormatText(Translate("the line is longer than 1 MB (%zu bytes)"), line.size()));
         }
         return line;
     }
@@ -106,11 +107,15 @@ public:
         converter_.reset(ucnv_open(encoding_.c_str(), &status));
         // ICU reads the name up to a NUL, which would open another encoding than the one named.
         if (U_FAILURE(status) || encoding_.empty() || encoding_.find('\0') != std::string::npos) {
-            throw ThesaurusError(fileName, 1, "unknown encoding " + Quoted(encoding_));
+            throw ThesaurusError(
+                fileName, 1,
+                FormatText(Translate("unknown encoding %s"), Quoted(encoding_).c_str()));
         }
         // Lines are cut at the byte LF, which only encodings of one byte per ASCII letter keep.
         if (ucnv_getMinCharSize(converter_.get()) != 1) {
-            throw ThesaurusError(fileName, 1, "unsupported encoding " + Quoted(encoding_));
+            throw ThesaurusError(
+                fileName, 1,
+                FormatText(Translate("unsupported encoding %s"), Quoted(encoding_).c_str()));
         }
         ucnv_setToUCallBack(converter_.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
                             &status);
@@ -123,8 +128,9 @@ public:
             ucnv_toUChars(converter_.get(), text.data(), static_cast<int32_t>(text.size()),
                           line.data(), static_cast<int32_t>(line.size()), &status);
         if (U_FAILURE(status)) {
-            throw ThesaurusError(fileName_, lineNumber,
-                                 "the line is not valid " + encoding_ + " text");
+            throw ThesaurusError(
+                fileName_, lineNumber,
+                FormatText(Translate("the line is not valid %s text"), encoding_.c_str()));
         }
         text.resize(static_cast<std::size_t>(length));
         // Line breaks and NUL inside a word would split or cut the dictionary's lines.
@@ -187,7 +193,7 @@ private:
     std::string ReadEncodingName() {
         auto line = lines_.Next();
         if (!line) {
-            throw ThesaurusError(fileName_, 1, "the file is empty: no encoding name");
+            throw ThesaurusError(fileName_, 1, Translate("the file is empty: no encoding name"));
         }
         if (line->starts_with(kUtf8ByteOrderMark)) {
             line->remove_prefix(kUtf8ByteOrderMark.size());
@@ -204,18 +210,20 @@ private:
             !ParseCount(TrimText(std::u16string_view(header).substr(bar + 1)), count)) {
             throw ThesaurusError(
                 fileName_, headerNumber,
-                "expected an entry line \"word|count\", found " + Quoted(ToUtf8(header)));
+                FormatText(Translate("expected an entry line \"word|count\", found %s"),
+                           Quoted(ToUtf8(header)).c_str()));
         }
         ThesaurusEntry entry;
         entry.headword = TrimText(std::u16string_view(header).substr(0, bar));
         while (entry.meanings.size() < count) {
             const auto line = lines_.Next();
             if (!line) {
-                throw ThesaurusError(fileName_, headerNumber,
-                                     "the entry " + Quoted(ToUtf8(entry.headword)) + " promises " +
-                                         std::to_string(count) +
-                                         " meaning lines, but the file ends after " +
-                                         std::to_string(entry.meanings.size()));
+                throw ThesaurusError(
+                    fileName_, headerNumber,
+                    FormatText(Translate("the entry %s promises %zu meaning lines, but the file "
+                                         "ends after %zu"),
+                               Quoted(ToUtf8(entry.headword)).c_str(), count,
+                               entry.meanings.size()));
             }
             entry.meanings.push_back(ParseMeaning(decoder.Decode(*line, lines_.LineNumber())));
         }
@@ -246,7 +254,8 @@ private:
 
 ThesaurusError::ThesaurusError(const std::string& fileName, int lineNumber,
                                const std::string& problem)
-    : Error("\"" + fileName + "\", line " + std::to_string(lineNumber) + ": " + problem) {}
+    : Error(FormatText(Translate("\"%s\", line %d: %s"), fileName.c_str(), lineNumber,
+                       problem.c_str())) {}
 
 const char* ThesaurusError::ClassName() const {
     return "ThesaurusError";
