@@ -45,7 +45,12 @@ start() {
         wait "$pid"
         return
     fi
-    env HOME="$home" LANG="$language" "$launcher" zzz >"$scratch/handover.log" 2>&1 ||
+    # The word handed over is the dictionary's first headword: found as it is, it is looked up
+    # at once, without waiting for the dictionary's word forms to load.
+    local word
+    word=$(head -n 1 "$home/.local/share/vombra/Synonyms/Synonyms.ogl" | tr -d '\r' |
+        iconv -f WINDOWS-1251 -t UTF-8)
+    env HOME="$home" LANG="$language" "$launcher" "$word" >"$scratch/handover.log" 2>&1 ||
         { fail "LANG=$language $*: the hand-over ended with $?"; cat "$scratch/handover.log"; }
     kill -TERM "$pid"
     wait "$pid" || { fail "LANG=$language $*: exit code $?"; cat "$scratch/program.log"; }
