@@ -8,9 +8,9 @@
 
 #include "dictionary/codepage.h"
 #include "lookup/singlewindow.h"
+#include "toolkit/accessibility.h"
 #include "toolkit/application.h"
 #include "toolkit/terminationsignals.h"
-#include "toolkit/webbrowseraccessible.h"
 #include "wbpopup/wbpopup.h"
 
 namespace vombra {
@@ -36,7 +36,7 @@ int RunVombra(int argc, char** argv, const std::function<void(TForm1&)>& onCreat
     // Desktops that match windows to their menu entries by application id (Wayland) find the
     // installed desktop entry through it.
     QGuiApplication::setDesktopFileName(QStringLiteral(VOMBRA_APPLICATION_ID));
-    InstallWebBrowserAccessibility();
+    InstallAccessibility();
     QuitOnTerminationSignals();
     if (const std::optional<int> exitCode = singleWindow.Listen()) {
         return *exitCode;
