@@ -62,6 +62,11 @@ DISPLAY=":$display" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb \
     binary=$2 client=$3 rows=$4 caption=$5
     /usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 >launcher.log 2>&1 &
     launcher=$!
+    a11y_bus_up() {
+        dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+            org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus | grep -q "boolean true"
+    }
+    wait_until a11y_bus_up || { echo "the accessibility bus never started"; exit 3; }
     "$binary" >program.log 2>&1 &
     program=$!
     trap "kill $program $launcher 2>/dev/null; wait $program $launcher 2>/dev/null" EXIT
