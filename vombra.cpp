@@ -10,10 +10,10 @@
 #include "dictionary/translation.h"
 #include "lookup/singlewindow.h"
 #include "lookup/wordforms.h"
+#include "toolkit/accessibility.h"
 #include "toolkit/application.h"
 #include "toolkit/terminationsignals.h"
 #include "toolkit/translations.h"
-#include "toolkit/webbrowseraccessible.h"
 #include "wbpopup/wbpopup.h"
 
 namespace vombra {
@@ -44,7 +44,7 @@ int RunVombra(int argc, char** argv, const std::function<void(TForm1&)>& onCreat
     // Desktops that match windows to their menu entries by application id (Wayland) find the
     // installed desktop entry through it.
     QGuiApplication::setDesktopFileName(QStringLiteral(VOMBRA_APPLICATION_ID));
-    InstallWebBrowserAccessibility();
+    InstallAccessibility();
     QuitOnTerminationSignals();
     if (const std::optional<int> exitCode = singleWindow.Listen()) {
         return *exitCode;

@@ -96,6 +96,8 @@ TForm1::TForm1(QWidget* parent)
     Splitter1->setStretchFactor(1, 1);
     Splitter1->handle(1)->setCursor(Qt::SizeHorCursor);
     InstallWheelRouting(this);
+    // Screen readers name the edit field by itself; the box's own name is the form's.
+    ComboBox1->lineEdit()->setAccessibleName(ComboBox1->accessibleName());
     StringGrid1->Model().SetOnSelectCell([this](int column, int row, bool& canSelect) {
         StringGrid1SelectCell(column, row, canSelect);
     });

@@ -1,5 +1,8 @@
 #include "toolkit/stringgrid.h"
 
+#include <utility>
+
+#include <QAccessible>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -82,6 +85,15 @@ TStringGrid::TStringGrid(QWidget* parent)
     model_.SetHeight(height());
 }
 
+void TStringGrid::SetCellSource(int count, GridModel::CellSource source) {
+    model_.SetCellSource(count, std::move(source));
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent replaced(this,
+                                                  QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&replaced);
+    }
+}
+
 QRect TStringGrid::RowRect(int row) const {
     return QRect(0, (row - model_.TopRow()) * model_.RowPitch(), kColumnWidth,
                  model_.DefaultRowHeight());
@@ -138,6 +150,10 @@ void TStringGrid::resizeEvent(QResizeEvent* event) {
 void TStringGrid::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
+    // Qt tells screen readers of the grid's own focus once this handler has returned; the
+    // current row's is told after it, so that readers end on the row.
+    QMetaObject::invokeMethod(
+        this, [this] { AnnounceFocusedRow(); }, Qt::QueuedConnection);
 }
 
 // A dialog that opens during a drag takes the focus and the button's release with it.
@@ -247,6 +263,34 @@ void TStringGrid::EndDrag() {
 void TStringGrid::ModelChanged() {
     SyncScrollBar();
     viewport()->update();
+    AnnounceCurrentRow();
+}
+
+// A screen reader hears of a new current row as the selection moving to it and, while the
+// grid has the focus, as the focus moving to it. A child of the grid's accessible interface
+// is the row of the same number.
+void TStringGrid::AnnounceCurrentRow() {
+    const int previous = std::exchange(announcedRow_, model_.Row());
+    if (previous == announcedRow_ || !QAccessible::isActive()) {
+        return;
+    }
+    if (previous <= model_.LastRow()) {
+        QAccessibleEvent left(this, QAccessible::SelectionRemove);
+        left.setChild(previous);
+        QAccessible::updateAccessibility(&left);
+    }
+    QAccessibleEvent reached(this, QAccessible::SelectionAdd);
+    reached.setChild(announcedRow_);
+    QAccessible::updateAccessibility(&reached);
+    AnnounceFocusedRow();
+}
+
+void TStringGrid::AnnounceFocusedRow() {
+    if (hasFocus() && QAccessible::isActive()) {
+        QAccessibleEvent focused(this, QAccessible::Focus);
+        focused.setChild(model_.Row());
+        QAccessible::updateAccessibility(&focused);
+    }
 }
 
 void TStringGrid::SyncScrollBar() {

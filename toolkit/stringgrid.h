@@ -20,7 +20,8 @@ namespace vombra {
 // characters of its text. The selection handler is the model's
 // (Model().SetOnSelectCell); an exception that it raises during the user's input is
 // reported by the application and the grid stays on its row. The model's change handler
-// is the widget's own: it repaints and keeps the scroll bar in step.
+// is the widget's own: it repaints, keeps the scroll bar in step and tells screen readers
+// of a new current row (see stringgridaccessible.h).
 class TStringGrid final : public QAbstractScrollArea, public WheelNotificationTarget {
     Q_OBJECT
 
@@ -34,9 +35,8 @@ public:
     GridModel& Model() { return model_; }
     const GridModel& Model() const { return model_; }
 
-    void SetCellSource(int count, GridModel::CellSource source) {
-        model_.SetCellSource(count, std::move(source));
-    }
+    // The model's SetCellSource; screen readers are told that the rows were replaced.
+    void SetCellSource(int count, GridModel::CellSource source);
     int Row() const { return model_.Row(); }
     // The program's move of the current row: throws GridIndexError out of range, and what
     // the selection handler throws.
@@ -66,6 +66,8 @@ protected:
 
 private:
     void ModelChanged();
+    void AnnounceCurrentRow();
+    void AnnounceFocusedRow();
     void SyncScrollBar();
     void PressAt(int y);
     void RunInput(const std::function<void()>& input);
@@ -77,6 +79,7 @@ private:
     GridModel model_;
     QTimer autoScrollTimer_;
     bool syncingScrollBar_ = false;
+    int announcedRow_ = 0;  // the current row that screen readers were last told of
 };
 
 }  // namespace vombra
