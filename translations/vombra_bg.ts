@@ -14,6 +14,26 @@
         <source>Vombra: Dictionary of Synonyms</source>
         <translation>Vombra: речник на синонимите</translation>
     </message>
+    <message>
+        <source>Search</source>
+        <translation>Търсене</translation>
+    </message>
+    <message>
+        <source>About Vombra</source>
+        <translation>Относно Vombra</translation>
+    </message>
+    <message>
+        <source>Opens the About box: the program&apos;s name and version, its maker and its web site</source>
+        <translation>Отваря прозореца „Относно“: името и версията на програмата, нейния автор и уебсайта ѝ</translation>
+    </message>
+    <message>
+        <source>Headwords</source>
+        <translation>Заглавни думи</translation>
+    </message>
+    <message>
+        <source>Entry</source>
+        <translation>Статия</translation>
+    </message>
 </context>
 <context>
     <name>vombra::Application</name>

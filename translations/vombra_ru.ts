@@ -14,6 +14,26 @@
         <source>Vombra: Dictionary of Synonyms</source>
         <translation>Vombra: словарь синонимов</translation>
     </message>
+    <message>
+        <source>Search</source>
+        <translation>Поиск</translation>
+    </message>
+    <message>
+        <source>About Vombra</source>
+        <translation>О программе Vombra</translation>
+    </message>
+    <message>
+        <source>Opens the About box: the program&apos;s name and version, its maker and its web site</source>
+        <translation>Открывает окно «О программе»: название и версия программы, её автор и веб-сайт</translation>
+    </message>
+    <message>
+        <source>Headwords</source>
+        <translation>Заглавные слова</translation>
+    </message>
+    <message>
+        <source>Entry</source>
+        <translation>Статья</translation>
+    </message>
 </context>
 <context>
     <name>vombra::Application</name>

@@ -14,6 +14,26 @@
         <source>Vombra: Dictionary of Synonyms</source>
         <translation>Vombra: словник синонімів</translation>
     </message>
+    <message>
+        <source>Search</source>
+        <translation>Пошук</translation>
+    </message>
+    <message>
+        <source>About Vombra</source>
+        <translation>Про програму Vombra</translation>
+    </message>
+    <message>
+        <source>Opens the About box: the program&apos;s name and version, its maker and its web site</source>
+        <translation>Відкриває вікно «Про програму»: назва і версія програми, її автор і вебсайт</translation>
+    </message>
+    <message>
+        <source>Headwords</source>
+        <translation>Заголовні слова</translation>
+    </message>
+    <message>
+        <source>Entry</source>
+        <translation>Стаття</translation>
+    </message>
 </context>
 <context>
     <name>vombra::Application</name>
