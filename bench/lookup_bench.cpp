@@ -4,6 +4,11 @@
 // requests as the program does; the later start is the real program.
 //
 //     lookup_bench VOMBRA_BINARY [DICTIONARY_FOLDER] [--samples N]
+//     lookup_bench --launcher LAUNCHER [DICTIONARY_FOLDER] [--samples N]
+//
+// With --launcher the later start is the installed launcher, `vombra WORD`, which hands the word
+// over through its Qt-free sender; its working folder is this window's (XDG_DATA_HOME is set
+// for it).
 //
 // Without a dictionary folder a made-up dictionary of 5000 headwords is used. Each sample
 // starts from a settled window and changes the entry; the two kinds of sample alternate, so
@@ -18,6 +23,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -25,9 +31,9 @@
 #include "bench/window_bench.h"
 #include "dictionary/codepage.h"
 #include "lookup/singlewindow.h"
-#include "vombra.h"
 #include "mainform/mainform.h"
 #include "toolkit/webbrowser.h"
+#include "vombra.h"
 #include "wbpopup/wbpopup.h"
 
 namespace {
@@ -74,22 +80,25 @@ struct Latency {
 
 class Bench {
 public:
-    Bench(QString binary, const QString& dictionary)
-        : binary_(std::move(binary)) {
-        const QDir folder(folder_.path());
-        if (!folder_.isValid() || !folder.mkdir("Synonyms") || !folder.mkdir("CFiles")) {
+    Bench(QString binary, bool launcher, const QString& dictionary)
+        : binary_(std::move(binary))
+        , launcher_(launcher)
+        , working_(QDir(folder_.path()).canonicalPath() + "/vombra") {
+        const QDir folder(working_);
+        if (!folder_.isValid() || !QDir().mkdir(working_) || !folder.mkdir("Synonyms") ||
+            !folder.mkdir("CFiles")) {
             Fail("cannot prepare a working folder");
         }
         if (dictionary.isEmpty()) {
-            WriteMadeUpDictionary(folder_.path() + "/Synonyms");
+            WriteMadeUpDictionary(working_ + "/Synonyms");
         }
         for (const char* name : {"Synonyms.ogl", "Synonyms.uvs"}) {
             if (!dictionary.isEmpty() &&
-                !QFile::copy(dictionary + "/" + name, folder_.path() + "/Synonyms/" + name)) {
+                !QFile::copy(dictionary + "/" + name, working_ + "/Synonyms/" + name)) {
                 Fail("cannot copy " + dictionary + "/" + name);
             }
         }
-        QDir::setCurrent(folder_.path());
+        QDir::setCurrent(working_);
     }
 
     ~Bench() {
@@ -124,12 +133,13 @@ public:
             Measure(inWindow, measured ? &inWindow_ : nullptr,
                     [&] { vombra::Form1->LookUp(vombra::Utf16ToAnsi(inWindow.toStdU16String())); });
         }
-        handOver_.Report("Vombra --lookup WORD");
+        handOver_.Report(launcher_ ? "vombra WORD" : "Vombra --lookup WORD");
         inWindow_.Report("in-window lookup");
         std::printf("%-22s median %7.1f ms   p90 %7.1f\n", "later start's run time",
                     Percentile(runTimes_, 0.5), Percentile(runTimes_, 0.9));
-        std::printf("difference of medians: %.1f ms\n",
-                    Percentile(handOver_.drawn, 0.5) - Percentile(inWindow_.drawn, 0.5));
+        std::printf("difference of medians: %.1f ms, ratio %.2f\n",
+                    Percentile(handOver_.drawn, 0.5) - Percentile(inWindow_.drawn, 0.5),
+                    Percentile(handOver_.drawn, 0.5) / Percentile(inWindow_.drawn, 0.5));
     }
 
 private:
@@ -151,8 +161,13 @@ private:
     void StartLookup(const QString& word) {
         process_ = std::make_unique<QProcess>();
         process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (launcher_) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("XDG_DATA_HOME", QFileInfo(working_).path());
+            process_->setProcessEnvironment(environment);
+        }
         processStart_ = MonotonicNanoseconds();
-        process_->start(binary_, {"--lookup", word});
+        process_->start(binary_, launcher_ ? QStringList{word} : QStringList{"--lookup", word});
     }
 
     // Waits for the later start to end, so that it weighs on no other sample.
@@ -198,7 +213,9 @@ private:
     }
 
     QString binary_;
+    bool launcher_;
     QTemporaryDir folder_;
+    QString working_;
     vombra::bench::PaintProbe* probe_ = nullptr;
     std::unique_ptr<QProcess> process_;
     std::int64_t processStart_ = 0;
@@ -222,11 +239,12 @@ int main(int argc, char** argv) {
         samples = std::max(1, arguments[option + 1].toInt());
         arguments.remove(option, 2);
     }
+    const bool launcher = arguments.removeOne("--launcher");
     if (arguments.isEmpty()) {
-        Fail("usage: lookup_bench VOMBRA_BINARY [DICTIONARY_FOLDER] [--samples N]");
+        Fail("usage: lookup_bench [--launcher] VOMBRA_BINARY [DICTIONARY_FOLDER] [--samples N]");
     }
     {
-        Bench bench(arguments[0], arguments.value(1));
+        Bench bench(arguments[0], launcher, arguments.value(1));
         bench.Start(singleWindow);
         bench.Run(samples);
     }
