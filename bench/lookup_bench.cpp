@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,9 @@
 #include "bench/window_bench.h"
 #include "dictionary/codepage.h"
 #include "lookup/singlewindow.h"
-#include "vombra.h"
 #include "mainform/mainform.h"
 #include "toolkit/webbrowser.h"
+#include "vombra.h"
 #include "wbpopup/wbpopup.h"
 
 namespace {
@@ -92,17 +93,14 @@ public:
         QDir::setCurrent(folder_.path());
     }
 
-    ~Bench() {
-        delete vombra::Form1;
-        vombra::FinalizeMainForm();
-    }
+    ~Bench() { form_.reset(); }
 
     void Start(vombra::SingleWindow& singleWindow) {
         if (singleWindow.HandOver() || singleWindow.Listen()) {
             Fail("another window serves this folder");
         }
-        vombra::Form1 = new vombra::TForm1();
-        auto& form = *vombra::Form1;
+        form_ = std::make_unique<vombra::TForm1>();
+        auto& form = *form_;
         probe_ = new vombra::bench::PaintProbe(*form.Emb->viewport());
         WaitFor("the first paint", [&](auto done) {
             probe_->Request(done);
@@ -110,7 +108,7 @@ public:
             singleWindow.Serve(vombra::ServedWindow(form));
         });
         std::printf("window: entry pane %dx%d, %d headwords\n", form.Emb->width(),
-                    form.Emb->height(), vombra::Headwords->Count());
+                    form.Emb->height(), form.Headwords->Count());
     }
 
     void Run(int samples) {
@@ -122,7 +120,7 @@ public:
             Measure(handed, measured ? &handOver_ : nullptr, [&] { StartLookup(handed); });
             FinishLookup(measured);
             Measure(inWindow, measured ? &inWindow_ : nullptr,
-                    [&] { vombra::Form1->LookUp(vombra::Utf16ToAnsi(inWindow.toStdU16String())); });
+                    [&] { form_->LookUp(vombra::Utf16ToAnsi(inWindow.toStdU16String())); });
         }
         handOver_.Report("Vombra --lookup WORD");
         inWindow_.Report("in-window lookup");
@@ -137,12 +135,12 @@ private:
     // before it.
     std::vector<QString> ChooseWords(int wanted) const {
         std::vector<QString> words;
-        const int count = vombra::Headwords->Count();
+        const int count = form_->Headwords->Count();
         for (int i = 0; i < wanted; ++i) {
             const int row = static_cast<int>(1 + static_cast<long long>(count - 2) * i /
                                                      std::max(1, wanted - 1));
             words.push_back(
-                QString::fromStdU16String(vombra::AnsiToUtf16(vombra::Headwords->Get(row)))
+                QString::fromStdU16String(vombra::AnsiToUtf16(form_->Headwords->Get(row)))
                     .toLower());
         }
         return words;
@@ -176,7 +174,7 @@ private:
     template <typename Action>
     void Measure(const QString& word, Latency* latency, Action action) {
         Settle();
-        auto& form = *vombra::Form1;
+        auto& form = *form_;
         // The settled window paints its pane again only for the new entry.
         std::int64_t start = 0;
         std::int64_t drawn = 0;
@@ -199,6 +197,7 @@ private:
 
     QString binary_;
     QTemporaryDir folder_;
+    std::unique_ptr<vombra::TForm1> form_;
     vombra::bench::PaintProbe* probe_ = nullptr;
     std::unique_ptr<QProcess> process_;
     std::int64_t processStart_ = 0;

@@ -67,7 +67,7 @@ private slots:
             // Only the huge entry is cut, and its end says so.
             QCOMPARE(fixture.PageText().endsWith(CutPageNote()), row == 2);
         }
-        QCOMPARE(CurrentHeadword, std::string("CAT"));
+        QCOMPARE(form.CurrentHeadword, std::string("CAT"));
 
         form.ComboBox1->showPopup();
         QAbstractItemView* list = form.ComboBox1->view();

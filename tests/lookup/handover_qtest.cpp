@@ -461,8 +461,8 @@ private slots:
         QCOMPARE(run.errors, QString());
         const RunningWindow::State expected{"", 0, {"ANT", "OLD"}};
         QCOMPARE(window.Shown(), expected);
-        QCOMPARE(Headwords->Count(), 2);
-        QCOMPARE(CurrentHeadword, std::string("ELK"));
+        QCOMPARE(window.Form().Headwords->Count(), 2);
+        QCOMPARE(window.Form().CurrentHeadword, std::string("ELK"));
         QCOMPARE(window.Form().pos(), place);
         QVERIFY(window.Fixture().Reports().empty());
 
@@ -472,7 +472,7 @@ private slots:
                  (std::vector<QString>{"Cannot open file \"" + QDir::currentPath() +
                                        "/Synonyms/Synonyms.uvs\". No such file or directory."}));
         QCOMPARE(window.Shown(), expected);
-        QCOMPARE(Headwords->Count(), 2);
+        QCOMPARE(window.Form().Headwords->Count(), 2);
         QCOMPARE(RunLaterStart({"--lookup", "fox"}).exitCode, 0);
         QCOMPARE(window.Shown(), (RunningWindow::State{"fox", 1, {"ELK", "ANT", "OLD"}}));
     }
