@@ -60,7 +60,7 @@ private:
     // Waits for the lookup that a double-click arms, or for its timer to give up.
     void WaitForTheLookup(FormFixture& fixture) {
         TTimer& timer = *fixture.Form().TimerHookMouse;
-        QVERIFY2(WaitUntil([&] { return !timer.Enabled(); }), "the lookup timer never ran");
+        QTRY_VERIFY2(!timer.Enabled(), "the lookup timer never ran");
     }
 
     std::vector<std::string> History(FormFixture& fixture) {
@@ -187,10 +187,7 @@ private slots:
 
         form.Splitter1->setSizes({300, 458});
         form.move(form.pos() + QPoint(30, 20));
-        QVERIFY2(WaitUntil([&] {
-                     return form.frameGeometry().topLeft() == frame.topLeft() + QPoint(30, 20);
-                 }),
-                 "the window did not move");
+        QTRY_COMPARE(form.frameGeometry().topLeft(), frame.topLeft() + QPoint(30, 20));
         pane = EntryPaneRect(form);
         QCOMPARE(pane, QRect(frame.x() + 30 + 300 + 14, frame.y() + 20 + 40, 458, 473));
     }

@@ -122,7 +122,7 @@ private slots:
         fixture.MarkPage();
         form.ComboBox1->showPopup();
         QAbstractItemView* list = form.ComboBox1->view();
-        QVERIFY2(WaitUntil([&] { return list->isVisible(); }), "the list never opened");
+        QTRY_VERIFY2(list->isVisible(), "the list never opened");
         const QModelIndex second = list->model()->index(1, 0);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(second).center());
         QCOMPARE(form.ComboBox1->currentText(), QString("BA"));
