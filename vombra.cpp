@@ -21,8 +21,8 @@ namespace vombra {
 SingleWindow::Window ServedWindow(TForm1& form) {
     return {
         .widget = &form,
-        .hasDictionary = [] { return FormShown && Headwords != nullptr; },
-        .headwords = []() -> const LineList& { return *Headwords; },
+        .hasDictionary = [&form] { return form.FormShown && form.Headwords != nullptr; },
+        .headwords = [&form]() -> const LineList& { return *form.Headwords; },
         .lookUp = [&form](std::string_view text,
                           bool recordCurrentHeadword) { form.LookUp(text, recordCurrentHeadword); },
         .reloadDictionary = [&form] { form.ReloadDictionary(); },
@@ -57,19 +57,18 @@ int RunVombra(int argc, char** argv, const std::function<void(TForm1&)>& onCreat
         // every paint.
         AnsiToUtf16("");
         window = std::make_unique<TForm1>();
-        Form1 = window.get();
     } catch (const std::exception& error) {
         return ReportCreationError(error);
     } catch (...) {
         return ReportCreationError();
     }
     if (onCreated) {
-        onCreated(*Form1);
+        onCreated(*window);
     }
-    Form1->ShowMainWindow();
-    singleWindow.Serve(ServedWindow(*Form1));
+    window->ShowMainWindow();
+    singleWindow.Serve(ServedWindow(*window));
     if (TerminationRequested()) {
-        Form1->close();
+        window->close();
     } else {
         QApplication::exec();
     }
@@ -77,7 +76,6 @@ int RunVombra(int argc, char** argv, const std::function<void(TForm1&)>& onCreat
     // Whatever is reported from here on, nobody is there to answer a box.
     Application::SetInteractive(false);
     window.reset();
-    FinalizeMainForm();
     FinalizeWbPopup();
     return 0;
 }

@@ -18,8 +18,6 @@
 
 namespace vombra {
 
-QPointer<TAbout> About;
-
 namespace {
 
 // A fixed dialog frame whose title bar has the close box and nothing else.
@@ -118,17 +116,17 @@ void TAbout::Label3Click() {
     QDesktopServices::openUrl(QUrl(QString::fromLatin1(kSiteAddress)));
 }
 
-void ShowAboutDialog(QWidget* mainWindow) {
-    About = nullptr;
-    About = new TAbout;
+void ShowAboutDialog(QWidget* mainWindow, QPointer<TAbout>& about) {
+    about = nullptr;
+    about = new TAbout;
     // The application owns the dialog: if the program ends while it is open, the application
     // releases it on the way out.
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, About.data(),
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, about.data(),
                      &QObject::deleteLater);
     if (mainWindow != nullptr) {
-        About->move(AboutDialogPlace(mainWindow->frameGeometry(), OuterSize(*About, *mainWindow)));
+        about->move(AboutDialogPlace(mainWindow->frameGeometry(), OuterSize(*about, *mainWindow)));
     }
-    About->exec();
+    about->exec();
 }
 
 QPoint AboutDialogPlace(const QRect& mainFrame, const QSize& dialogFrame) {

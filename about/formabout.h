@@ -43,15 +43,13 @@ private:
 // The address that the link opens; the link shows its host.
 inline constexpr const char* kSiteAddress = "https://vombra.example/";
 
-// The dialog of the latest opening: set when it is created, empty again once it is released.
-extern QPointer<TAbout> About;
-
-// What the main window's "?" button does: creates a new TAbout, stores it in About, places it
-// centred over the main window (AboutDialogPlace) and shows it application-modal; returns when
-// it has closed. The event loop releases it afterwards, or the application does when it ends
-// with the dialog still open. An error raised while creating it leaves About empty and goes to
-// the caller. Without a main window the dialog is centred on the screen.
-void ShowAboutDialog(QWidget* mainWindow);
+// What the main window's "?" button does: creates a new TAbout, stores it in `about` (which
+// empties itself once the dialog is released), places it centred over the main window
+// (AboutDialogPlace) and shows it application-modal; returns when it has closed. The event loop
+// releases it afterwards, or the application does when it ends with the dialog still open. An
+// error raised while creating it leaves `about` empty and goes to the caller. Without a main
+// window the dialog is centred on the screen.
+void ShowAboutDialog(QWidget* mainWindow, QPointer<TAbout>& about);
 
 // Where a window of the outer size dialogFrame goes over a main window whose outer frame is
 // mainFrame: centred, each half of a difference truncated toward zero, a negative left or top

@@ -105,16 +105,15 @@ public:
         if (handOver_.joinable()) {
             handOver_.join();
         }
-        delete vombra::Form1;
-        vombra::FinalizeMainForm();
+        form_.reset();
     }
 
     void Start(vombra::SingleWindow& singleWindow) {
         if (singleWindow.HandOver() || singleWindow.Listen()) {
             Fail("another window serves this folder");
         }
-        vombra::Form1 = new vombra::TForm1();
-        auto& form = *vombra::Form1;
+        form_ = std::make_unique<vombra::TForm1>();
+        auto& form = *form_;
         probe_ = new vombra::bench::PaintProbe(*form.Emb->viewport());
         new KeyWatch(*form.ComboBox1->lineEdit(), [this] { KeyHandled(); });
         WaitFor("the first paint", [&](auto done) {
@@ -123,9 +122,9 @@ public:
             singleWindow.Serve(Wired(vombra::ServedWindow(form)));
         });
         std::printf("window: entry pane %dx%d, %d headwords\n", form.Emb->width(),
-                    form.Emb->height(), vombra::Headwords->Count());
-        letters_ = {FirstLetter(vombra::Headwords->Count() / 4),
-                    FirstLetter(3 * vombra::Headwords->Count() / 4)};
+                    form.Emb->height(), form.Headwords->Count());
+        letters_ = {FirstLetter(form.Headwords->Count() / 4),
+                    FirstLetter(3 * form.Headwords->Count() / 4)};
         if (letters_[0] == letters_[1]) {
             Fail("the dictionary's headwords begin with one letter");
         }
@@ -169,13 +168,13 @@ private:
     }
 
     QString FirstLetter(int row) const {
-        return QString::fromStdU16String(vombra::AnsiToUtf16(vombra::Headwords->Get(row)))
+        return QString::fromStdU16String(vombra::AnsiToUtf16(form_->Headwords->Get(row)))
             .left(1)
             .toLower();
     }
 
     void WaitForLoadStart(const std::function<void()>& done) {
-        auto* poll = new QTimer(vombra::Form1);
+        auto* poll = new QTimer(form_.get());
         QObject::connect(poll, &QTimer::timeout, [this, poll, done] {
             if (loadStartedAt_ != 0) {
                 poll->deleteLater();
@@ -187,7 +186,7 @@ private:
 
     // Posts Ctrl+A and the letter as the system would, and waits for the entry's paint.
     void PressKey(const QString& letter) {
-        QLineEdit* edit = vombra::Form1->ComboBox1->lineEdit();
+        QLineEdit* edit = form_->ComboBox1->lineEdit();
         std::int64_t pressed = 0;
         std::int64_t drawn = 0;
         keyHandledAt_ = 0;
@@ -240,6 +239,7 @@ private:
     }
 
     QTemporaryDir folder_;
+    std::unique_ptr<vombra::TForm1> form_;
     vombra::bench::PaintProbe* probe_ = nullptr;
     std::vector<QString> letters_;
     std::thread handOver_;

@@ -93,8 +93,8 @@ std::vector<Sample> ChoosePrefixes(const vombra::LineList& headwords, int wanted
 }
 
 // What the floor shows for the row: the headword and a few lines.
-QString FloorText(int row) {
-    return QString::fromStdU16String(vombra::AnsiToUtf16(vombra::Headwords->Get(row))) +
+QString FloorText(const vombra::LineList& headwords, int row) {
+    return QString::fromStdU16String(vombra::AnsiToUtf16(headwords.Get(row))) +
            QStringLiteral(
                "\nleave, desert, quit, forsake, drop, give up\n"
                "abandonment, desertion, dereliction");
@@ -128,12 +128,10 @@ public:
     ~Bench() {
         delete floor_;
         form_.reset();
-        vombra::FinalizeMainForm();
     }
 
     void Start() {
         form_ = std::make_unique<vombra::TForm1>();
-        vombra::Form1 = form_.get();
         auto& form = *form_;
         formProbe_ = new vombra::bench::PaintProbe(*form.Emb->viewport());
         WaitFor("the first paint", [&](auto done) {
@@ -153,17 +151,18 @@ public:
             Fail("the windows are not on the screen");
         }
         std::printf("window: entry pane %dx%d, %d headwords\n", form.Emb->width(),
-                    form.Emb->height(), vombra::Headwords->Count());
+                    form.Emb->height(), form.Headwords->Count());
     }
 
     void Run(int wanted) {
-        const std::vector<Sample> samples = ChoosePrefixes(*vombra::Headwords, wanted);
+        const std::vector<Sample> samples = ChoosePrefixes(*form_->Headwords, wanted);
         for (std::size_t i = 0; i < samples.size(); ++i) {
             const bool measured = i >= kWarmUpSamples;
             TypeLastLetter(samples[i], i == 0     ? &firstLatency_
                                        : measured ? &vombraLatency_
                                                   : nullptr);
-            ShowFloorText(FloorText(samples[i].row), measured ? &floorLatency_ : nullptr);
+            ShowFloorText(FloorText(*form_->Headwords, samples[i].row),
+                          measured ? &floorLatency_ : nullptr);
         }
         Report();
     }
@@ -173,7 +172,7 @@ private:
     // presses the last letter, which writes the page before it returns, and waits for the
     // paint.
     void TypeLastLetter(const Sample& sample, Latency* latency) {
-        auto& form = *vombra::Form1;
+        auto& form = *form_;
         QLineEdit* edit = form.ComboBox1->lineEdit();
         edit->setText(sample.prefix.chopped(1));
         Settle();

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,17 +102,14 @@ public:
         QDir::setCurrent(working_);
     }
 
-    ~Bench() {
-        delete vombra::Form1;
-        vombra::FinalizeMainForm();
-    }
+    ~Bench() { form_.reset(); }
 
     void Start(vombra::SingleWindow& singleWindow) {
         if (singleWindow.HandOver() || singleWindow.Listen()) {
             Fail("another window serves this folder");
         }
-        vombra::Form1 = new vombra::TForm1();
-        auto& form = *vombra::Form1;
+        form_ = std::make_unique<vombra::TForm1>();
+        auto& form = *form_;
         probe_ = new vombra::bench::PaintProbe(*form.Emb->viewport());
         WaitFor("the first paint", [&](auto done) {
             probe_->Request(done);
@@ -119,7 +117,7 @@ public:
             singleWindow.Serve(vombra::ServedWindow(form));
         });
         std::printf("window: entry pane %dx%d, %d headwords\n", form.Emb->width(),
-                    form.Emb->height(), vombra::Headwords->Count());
+                    form.Emb->height(), form.Headwords->Count());
     }
 
     void Run(int samples) {
@@ -131,7 +129,7 @@ public:
             Measure(handed, measured ? &handOver_ : nullptr, [&] { StartLookup(handed); });
             FinishLookup(measured);
             Measure(inWindow, measured ? &inWindow_ : nullptr,
-                    [&] { vombra::Form1->LookUp(vombra::Utf16ToAnsi(inWindow.toStdU16String())); });
+                    [&] { form_->LookUp(vombra::Utf16ToAnsi(inWindow.toStdU16String())); });
         }
         handOver_.Report(launcher_ ? "vombra WORD" : "Vombra --lookup WORD");
         inWindow_.Report("in-window lookup");
@@ -147,12 +145,12 @@ private:
     // before it.
     std::vector<QString> ChooseWords(int wanted) const {
         std::vector<QString> words;
-        const int count = vombra::Headwords->Count();
+        const int count = form_->Headwords->Count();
         for (int i = 0; i < wanted; ++i) {
             const int row = static_cast<int>(1 + static_cast<long long>(count - 2) * i /
                                                      std::max(1, wanted - 1));
             words.push_back(
-                QString::fromStdU16String(vombra::AnsiToUtf16(vombra::Headwords->Get(row)))
+                QString::fromStdU16String(vombra::AnsiToUtf16(form_->Headwords->Get(row)))
                     .toLower());
         }
         return words;
@@ -191,7 +189,7 @@ private:
     template <typename Action>
     void Measure(const QString& word, Latency* latency, Action action) {
         Settle();
-        auto& form = *vombra::Form1;
+        auto& form = *form_;
         // The settled window paints its pane again only for the new entry.
         std::int64_t start = 0;
         std::int64_t drawn = 0;
@@ -216,6 +214,7 @@ private:
     bool launcher_;
     QTemporaryDir folder_;
     QString working_;
+    std::unique_ptr<vombra::TForm1> form_;
     vombra::bench::PaintProbe* probe_ = nullptr;
     std::unique_ptr<QProcess> process_;
     std::int64_t processStart_ = 0;

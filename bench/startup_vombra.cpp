@@ -11,8 +11,8 @@ int main(int argc, char** argv) {
     const int exitCode = vombra::RunVombra(argc, argv, [&started](vombra::TForm1& form) {
         new vombra::bench::PaneReporter(*form.Emb);
         auto* probe = new vombra::bench::PaintProbe(*form.Emb->viewport());
-        new vombra::bench::FirstShow(form, [&started, probe] {
-            started = vombra::FormShown;
+        new vombra::bench::FirstShow(form, [&started, &form, probe] {
+            started = form.FormShown;
             vombra::bench::ReportFirstPage(*probe);
         });
     });

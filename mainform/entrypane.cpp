@@ -11,8 +11,6 @@
 
 namespace vombra {
 
-MouseHookHandle DblClickHook;
-
 namespace {
 
 constexpr int kCaptionAndTopOffset = 40;
@@ -24,29 +22,30 @@ std::string GetBrowserSelection(const TWebBrowser& browser) {
     return Utf16ToAnsi(browser.SelectedText().toStdU16String());
 }
 
-QRect EntryPaneRect() {
-    const QPoint window = Form1->frameGeometry().topLeft();
-    const int top = window.y() + Form1->Emb->y() + kCaptionAndTopOffset;
-    const int left = Form1->Panel1->width() + window.x() + kFrameAndSplitterOffset;
-    return QRect(left, top, Form1->Emb->width(), Form1->Emb->height());
+QRect EntryPaneRect(const TForm1& form) {
+    const QPoint window = form.frameGeometry().topLeft();
+    const int top = window.y() + form.Emb->y() + kCaptionAndTopOffset;
+    const int left = form.Panel1->width() + window.x() + kFrameAndSplitterOffset;
+    return QRect(left, top, form.Emb->width(), form.Emb->height());
 }
 
-bool InEntryPane(const QPoint& globalPosition) {
-    const QRect pane = EntryPaneRect();
+bool InEntryPane(const TForm1& form, const QPoint& globalPosition) {
+    const QRect pane = EntryPaneRect(form);
     // QRect's right and bottom are the last pixels inside: left + width is the border.
     return pane.left() < globalPosition.x() && globalPosition.x() < pane.left() + pane.width() &&
            pane.top() < globalPosition.y() && globalPosition.y() < pane.top() + pane.height();
 }
 
-bool InstallDblClickHook() {
-    DblClickHook = InstallMouseHook(DblClickMouseProc);
+bool TForm1::InstallDblClickHook() {
+    DblClickHook =
+        InstallMouseHook([this](MouseHookCall& call) { return DblClickMouseProc(call); });
     return static_cast<bool>(DblClickHook);
 }
 
-bool DblClickMouseProc(MouseHookCall& call) {
-    if (Form1 && call.Type() == QEvent::MouseButtonDblClick && call.Button() == Qt::LeftButton &&
-        InEntryPane(QCursor::pos())) {
-        Form1->TimerHookMouse->SetEnabled(true);
+bool TForm1::DblClickMouseProc(MouseHookCall& call) {
+    if (call.Type() == QEvent::MouseButtonDblClick && call.Button() == Qt::LeftButton &&
+        InEntryPane(*this, QCursor::pos())) {
+        TimerHookMouse->SetEnabled(true);
     }
     return call.CallNext();
 }
@@ -82,7 +81,7 @@ void TForm1::LookUp(std::string_view text, bool recordCurrentHeadword) {
 // While the grid is the active control, resting the pointer over the pane gives the pane the
 // keyboard focus, so that its page scrolls with the keys and the wheel.
 void TForm1::TimerFocusWBTimer() {
-    if (!InEntryPane(QCursor::pos())) {
+    if (!InEntryPane(*this, QCursor::pos())) {
         return;
     }
     if (ActiveControl() == StringGrid1) {

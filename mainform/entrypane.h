@@ -7,10 +7,11 @@
 #include <QRect>
 
 #include "dictionary/headwords.h"
-#include "toolkit/mousehooks.h"
 #include "toolkit/webbrowser.h"
 
 namespace vombra {
+
+class TForm1;
 
 // The text selected in the browser as Windows-1251 bytes (characters the code page lacks
 // become '?'); empty without a selection.
@@ -19,16 +20,8 @@ std::string GetBrowserSelection(const TWebBrowser& browser);
 // The screen rectangle that stands for the entry pane in the pointer tests: from the window's
 // outer place, the pane's place and size and the left panel's width, with fixed offsets for
 // the window's frame and caption (40 down) and the frame, margin and splitter (14 across).
-QRect EntryPaneRect();
+QRect EntryPaneRect(const TForm1& form);
 // Inside means strictly inside: a point on the rectangle's border is outside.
-bool InEntryPane(const QPoint& globalPosition);
-
-// Puts DblClickMouseProc at the head of the mouse hook chain; true when it is installed.
-bool InstallDblClickHook();
-// A left-button double-click with the pointer inside the entry pane arms TimerHookMouse, which
-// looks the selected word up once the browser has selected it. Every event goes on.
-bool DblClickMouseProc(MouseHookCall& call);
-
-extern MouseHookHandle DblClickHook;
+bool InEntryPane(const TForm1& form, const QPoint& globalPosition);
 
 }  // namespace vombra

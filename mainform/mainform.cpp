@@ -24,14 +24,6 @@
 
 namespace vombra {
 
-TForm1* Form1 = nullptr;
-std::unique_ptr<LineList> Headwords;
-std::unique_ptr<IndexedLineFile> Entries;
-std::string PageHeader;
-std::string PageFooter;
-std::string CurrentHeadword;
-bool FormShown = false;
-
 namespace {
 
 constexpr int kLeftPanelWidth = 233;
@@ -73,10 +65,12 @@ TForm1::TForm1(QWidget* parent)
     Emb->SetPopupMenu(PopupMenu1);
     Emb->SetFoldingFunction(QString::fromLatin1(kPageScriptFunction));
     connect(Copy1, &QAction::triggered, this, [this] { Guarded([this] { Copy1Click(); }); });
+    // A timer, not a pane signal: double-clicks within one interval make a single lookup.
     TimerHookMouse->setObjectName("TimerHookMouse");
     TimerHookMouse->SetInterval(100);
     TimerHookMouse->SetOnTimer([this] { TimerHookMouseTimer(); });
     TimerHookMouse->SetEnabled(true);
+    // A poll, not a pane signal: the grid may become active under a pointer resting on the pane.
     TimerFocusWB->setObjectName("TimerFocusWB");
     TimerFocusWB->SetInterval(300);
     TimerFocusWB->SetOnTimer([this] { TimerFocusWBTimer(); });
@@ -113,7 +107,10 @@ TForm1::TForm1(QWidget* parent)
     ComboBox1->setFocus();
 }
 
-TForm1::~TForm1() = default;
+// The hook reaches the window: it goes first.
+TForm1::~TForm1() {
+    RemoveMouseHook(DblClickHook);
+}
 
 void TForm1::ShowMainWindow() {
     Guarded([this] { FormShow(); });
@@ -227,7 +224,7 @@ void TForm1::ShowReadDictionary(DictionaryFiles files) {
 }
 
 void TForm1::SpeedButtonHelpClick() {
-    ShowAboutDialog(this);
+    ShowAboutDialog(this, About);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -295,16 +292,16 @@ DictionaryFiles ReadDictionaryFiles() {
     return files;
 }
 
-void LoadDictionary(DictionaryFiles files) {
+void TForm1::LoadDictionary(DictionaryFiles files) {
     *Headwords = std::move(files.headwords);
     *Entries = std::move(files.entries);
     if (files.error) {
         std::rethrow_exception(files.error);
     }
-    Form1->IndexEntriesAhead();
+    IndexEntriesAhead();
     // The grid reads the headwords from their list rather than holding copies of them.
-    TStringGrid& grid = *Form1->StringGrid1;
-    grid.SetCellSource(Headwords->Count(), [](int row) {
+    TStringGrid& grid = *StringGrid1;
+    grid.SetCellSource(Headwords->Count(), [this](int row) {
         return Headwords && row < Headwords->Count() ? Headwords->At(row) : std::string_view();
     });
     // Row 0 is current already, and moving to the current row runs nothing: the detour
@@ -316,19 +313,6 @@ void LoadDictionary(DictionaryFiles files) {
 void ShowHtml(const std::string& html, TWebBrowser& browser) {
     browser.WritePage(
         QString::fromStdU16String(AnsiToUtf16(std::string_view(html).substr(0, ShownPageBytes()))));
-}
-
-void FinalizeMainForm() {
-    RemoveMouseHook(DblClickHook);
-    DblClickHook = {};
-    CurrentHeadword.clear();
-    PageFooter.clear();
-    PageHeader.clear();
-    // Back to the state of a unit that has not run, so that a window can be made again.
-    Form1 = nullptr;
-    Headwords.reset();
-    Entries.reset();
-    FormShown = false;
 }
 
 }  // namespace vombra

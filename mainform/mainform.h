@@ -1,7 +1,7 @@
 #pragma once
 
 // The main window's components keep the names the form description gives them:
-//   Form1            the main window (TForm1), the unit's one instance
+//   Form1            the main window (TForm1)
 //   Panel1           the left panel: the search row above the headword grid
 //   ComboBox1        the search box, whose drop-down list is the history
 //   SpeedButtonHelp  the "?" button that opens the About box
@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
@@ -27,6 +28,7 @@
 #include "dictionary/indexedlinefile.h"
 #include "dictionary/linelist.h"
 #include "mainform/combobox.h"
+#include "toolkit/mousehooks.h"
 #include "toolkit/stringgrid.h"
 #include "toolkit/timer.h"
 #include "toolkit/webbrowser.h"
@@ -36,6 +38,8 @@ class TForm1;
 }
 
 namespace vombra {
+
+class TAbout;
 
 // Both dictionary files, with the error that stopped the reading (what was read until then is
 // kept, as loading them would keep it).
@@ -48,7 +52,7 @@ DictionaryFiles ReadDictionaryFiles();
 
 // The main window: the search box and the headword grid on the left, the entry of the
 // selected headword on the right. Its components come from mainform.ui and are reached by
-// their names (Form1->StringGrid1, Form1->Emb, ...); it holds nothing else.
+// their names (form.StringGrid1, form.Emb, ...); besides them it holds the window's state.
 class TForm1 : public QWidget {
     Q_OBJECT
 
@@ -99,6 +103,18 @@ public:
     TTimer* TimerHookMouse;
     TTimer* TimerFocusWB;
 
+    // The window's state.
+    std::unique_ptr<LineList> Headwords;
+    // The entries stay in their file, read when shown.
+    std::unique_ptr<IndexedLineFile> Entries;
+    std::string PageHeader;
+    std::string PageFooter;
+    std::string CurrentHeadword;
+    bool FormShown = false;
+    MouseHookHandle DblClickHook;
+    // The About box of the latest press of "?"; empty again once it is released.
+    QPointer<TAbout> About;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -110,6 +126,15 @@ private:
     void DetachHandlers();
     bool FollowChangedDictionary();
     void ShowReadDictionary(DictionaryFiles files);
+    // Makes the files read the dictionary (Headwords, Entries) and raises the reading's error
+    // if there was one; else fills the grid and shows the entry of row 0.
+    void LoadDictionary(DictionaryFiles files);
+    // Puts DblClickMouseProc at the head of the mouse hook chain, for as long as the window
+    // lives; true when it is installed.
+    bool InstallDblClickHook();
+    // A left-button double-click with the pointer inside the entry pane arms TimerHookMouse,
+    // which looks the selected word up once the browser has selected it. Every event goes on.
+    bool DblClickMouseProc(MouseHookCall& call);
 
     bool closeHandled_ = false;
     bool followingChange_ = false;
@@ -119,26 +144,8 @@ private:
     HistoryChangeSaver historySaver_;
 };
 
-// The state of the main window's unit.
-extern TForm1* Form1;
-extern std::unique_ptr<LineList> Headwords;
-// The entries stay in their file, read when shown.
-extern std::unique_ptr<IndexedLineFile> Entries;
-extern std::string PageHeader;
-extern std::string PageFooter;
-extern std::string CurrentHeadword;
-extern bool FormShown;
-
-// Makes the files read the dictionary (Headwords, Entries) and raises the reading's error if
-// there was one; else fills the grid and shows the entry of row 0.
-void LoadDictionary(DictionaryFiles files);
-
 // Writes a page (Windows-1251 bytes) into the browser, replacing the page shown; the page is
 // shown when it returns. Of a huge page only what the browser lays out is converted.
 void ShowHtml(const std::string& html, TWebBrowser& browser);
-
-// The unit's finalisation, after the message loop has ended and the window is gone: every
-// variable above is back to its state before the start.
-void FinalizeMainForm();
 
 }  // namespace vombra

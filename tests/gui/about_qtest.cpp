@@ -97,6 +97,7 @@ private:
     void WhileOpen(const std::function<void(TAbout&)>& check);
 
     std::unique_ptr<QWidget> mainWindow_;
+    QPointer<TAbout> about_;
     QPushButton* helpButton_ = nullptr;
     int helpClicks_ = 0;
     std::optional<ReportRecorder> recorder_;
@@ -125,7 +126,7 @@ void AboutTest::cleanup() {
 void AboutTest::WhileOpen(const std::function<void(TAbout&)>& check) {
     bool checked = false;
     QTimer::singleShot(0, this, [&] {
-        QPointer<TAbout> dialog = About;
+        QPointer<TAbout> dialog = about_;
         const auto closeThroughTitleBar = qScopeGuard([dialog] {
             if (dialog != nullptr && dialog->windowHandle() != nullptr) {
                 dialog->windowHandle()->close();
@@ -136,7 +137,7 @@ void AboutTest::WhileOpen(const std::function<void(TAbout&)>& check) {
         checked = true;
         check(*dialog);
     });
-    ShowAboutDialog(mainWindow_.get());
+    ShowAboutDialog(mainWindow_.get(), about_);
     QVERIFY(checked);
 }
 
@@ -417,7 +418,7 @@ void AboutTest::ClosingReleasesTheDialogAfterItsModalRun() {
     QVERIFY(!opened->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(opened == nullptr);
-    QVERIFY(About == nullptr);
+    QVERIFY(about_ == nullptr);
 }
 
 void AboutTest::EachOpeningGivesAFreshDialogWithAPlainLink() {
@@ -427,7 +428,7 @@ void AboutTest::EachOpeningGivesAFreshDialogWithAPlainLink() {
         QVERIFY(link->font().underline());
     });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(About == nullptr);
+    QVERIFY(about_ == nullptr);
 
     mainWindow_->move(500, 350);
     WhileOpen([this](TAbout& dialog) {
@@ -510,13 +511,13 @@ void AboutTest::TheApplicationReleasesADialogStillOpenWhenItEnds() {
     bool wasOpen = false;
     QTimer::singleShot(0, this, [&] {
         QTimer::singleShot(0, this, [&] {
-            opened = About;
+            opened = about_;
             wasOpen = opened != nullptr && opened->isVisible();
             // Unlike quit(), which first closes the windows, exit() ends every running loop,
             // the dialog's among them, and leaves the dialog open.
             QCoreApplication::exit(0);
         });
-        ShowAboutDialog(mainWindow_.get());
+        ShowAboutDialog(mainWindow_.get(), about_);
     });
     QCoreApplication::exec();
     QVERIFY(wasOpen);

@@ -60,7 +60,7 @@ private:
     // Waits for the lookup that a double-click arms, or for its timer to give up.
     void WaitForTheLookup(FormFixture& fixture) {
         TTimer& timer = *fixture.Form().TimerHookMouse;
-        QVERIFY2(WaitUntil([&] { return !timer.Enabled(); }), "the lookup timer never ran");
+        QTRY_VERIFY2(!timer.Enabled(), "the lookup timer never ran");
     }
 
     std::vector<std::string> History(FormFixture& fixture) {
@@ -83,7 +83,7 @@ private slots:
         QCOMPARE(form.ComboBox1->currentText(), QString("feline"));
         QCOMPARE(History(fixture), std::vector<std::string>{"CAT"});
         QCOMPARE(form.StringGrid1->Row(), 2);
-        QCOMPARE(CurrentHeadword, std::string("FELINE"));
+        QCOMPARE(form.CurrentHeadword, std::string("FELINE"));
         QVERIFY(fixture.PageText().startsWith("FELINE"));
 
         // Back again: the history keeps one entry a headword.
@@ -125,7 +125,7 @@ private slots:
         }
         DoubleClick(fixture, fixture.CentreOf(QString::fromStdString(kLongWord130)));
         WaitForTheLookup(fixture);
-        QCOMPARE(CurrentHeadword, kLongWord130);
+        QCOMPARE(form.CurrentHeadword, kLongWord130);
     }
 
     void TwoDoubleClicksInOneIntervalLookUpOnce() {
@@ -138,7 +138,7 @@ private slots:
         DoubleClick(fixture, dog);
         WaitForTheLookup(fixture);
         QCOMPARE(History(fixture), (std::vector<std::string>{"CAT", "OLD"}));
-        QCOMPARE(CurrentHeadword, std::string("DOG"));
+        QCOMPARE(form.CurrentHeadword, std::string("DOG"));
     }
 
     void AFullHistoryStaysAt24() {
@@ -173,25 +173,22 @@ private slots:
         fixture.Start();
         TForm1& form = fixture.Form();
         const QRect frame = form.frameGeometry();
-        QRect pane = EntryPaneRect();
+        QRect pane = EntryPaneRect(form);
         QCOMPARE(pane, QRect(frame.x() + 233 + 14, frame.y() + 40, 525, 473));
         const int right = pane.left() + pane.width();
         const int bottom = pane.top() + pane.height();
-        QVERIFY(InEntryPane(pane.topLeft() + QPoint(1, 1)));
-        QVERIFY(InEntryPane(QPoint(right - 1, bottom - 1)));
+        QVERIFY(InEntryPane(form, pane.topLeft() + QPoint(1, 1)));
+        QVERIFY(InEntryPane(form, QPoint(right - 1, bottom - 1)));
         for (const QPoint& border :
              {pane.topLeft(), QPoint(pane.left(), pane.top() + 10), QPoint(right, pane.top() + 10),
               QPoint(pane.left() + 10, bottom)}) {
-            QVERIFY(!InEntryPane(border));
+            QVERIFY(!InEntryPane(form, border));
         }
 
         form.Splitter1->setSizes({300, 458});
         form.move(form.pos() + QPoint(30, 20));
-        QVERIFY2(WaitUntil([&] {
-                     return form.frameGeometry().topLeft() == frame.topLeft() + QPoint(30, 20);
-                 }),
-                 "the window did not move");
-        pane = EntryPaneRect();
+        QTRY_COMPARE(form.frameGeometry().topLeft(), frame.topLeft() + QPoint(30, 20));
+        pane = EntryPaneRect(form);
         QCOMPARE(pane, QRect(frame.x() + 30 + 300 + 14, frame.y() + 20 + 40, 458, 473));
     }
 
@@ -238,7 +235,7 @@ private slots:
         TForm1& form = fixture.Form();
         QVERIFY(form.TimerFocusWB->Enabled());
         QCOMPARE(form.TimerFocusWB->Interval(), 300);
-        const QPoint inside = EntryPaneRect().center();
+        const QPoint inside = EntryPaneRect(form).center();
 
         form.ComboBox1->setFocus();
         QCursor::setPos(inside);
@@ -246,7 +243,7 @@ private slots:
         QCOMPARE(ActiveControl(&form), static_cast<QWidget*>(form.ComboBox1));
 
         form.StringGrid1->setFocus();
-        QCursor::setPos(EntryPaneRect().topLeft());
+        QCursor::setPos(EntryPaneRect(form).topLeft());
         form.TimerFocusWBTimer();
         QCOMPARE(ActiveControl(&form), static_cast<QWidget*>(form.StringGrid1));
 

@@ -49,7 +49,6 @@ public:
         }
         InitializeWbPopup();
         form_ = new TForm1();
-        Form1 = form_;
         form_->resize(772, 496);
     }
 
@@ -58,7 +57,6 @@ public:
 
     ~FormFixture() {
         delete form_;
-        FinalizeMainForm();
         FinalizeWbPopup();
     }
 

@@ -67,11 +67,11 @@ private slots:
             // Only the huge entry is cut, and its end says so.
             QCOMPARE(fixture.PageText().endsWith(CutPageNote()), row == 2);
         }
-        QCOMPARE(CurrentHeadword, std::string("CAT"));
+        QCOMPARE(form.CurrentHeadword, std::string("CAT"));
 
         form.ComboBox1->showPopup();
         QAbstractItemView* list = form.ComboBox1->view();
-        QVERIFY2(WaitUntil([&] { return list->isVisible(); }), "the list never opened");
+        QTRY_VERIFY2(list->isVisible(), "the list never opened");
         QCOMPARE(form.ComboBox1->count(), 3);
         QCOMPARE(form.ComboBox1->itemText(1).size(), qsizetype(kHugeHistoryItem.size()));
         // The huge item is measured by the part that is shown.

@@ -90,8 +90,8 @@ private slots:
         }
         QCOMPARE(grid.Row(), 0);
         QCOMPARE(grid.Model().TopRow(), 0);
-        QCOMPARE(CurrentHeadword, std::string("ABANDON"));
-        QVERIFY(FormShown);
+        QCOMPARE(form.CurrentHeadword, std::string("ABANDON"));
+        QVERIFY(form.FormShown);
         QCOMPARE(fixture.PageText(), QString("ABANDON\nentry of ABANDON"));
         // Neither selection of the start-up touches the search text.
         QCOMPARE(form.ComboBox1->currentText(), QString("kept"));
@@ -121,7 +121,7 @@ private slots:
         form.ComboBox1->setEditText("abc");
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.RowRect(2).center());
         QCOMPARE(grid.Row(), 2);
-        QCOMPARE(CurrentHeadword, kHeadwords[2]);
+        QCOMPARE(form.CurrentHeadword, kHeadwords[2]);
         QCOMPARE(form.ComboBox1->currentText(), QString());
         QVERIFY(fixture.PageText().startsWith(Decoded(kHeadwords[2])));
 
@@ -143,7 +143,7 @@ private slots:
                           QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(grid.viewport(), &wheel);
         QCOMPARE(grid.Row(), 4);
-        QCOMPARE(CurrentHeadword, kHeadwords[4]);
+        QCOMPARE(form.CurrentHeadword, kHeadwords[4]);
         QCOMPARE(form.ComboBox1->currentText(), QString());
         QVERIFY(fixture.PageText().startsWith(Decoded(kHeadwords[4])));
     }
@@ -197,11 +197,11 @@ private slots:
             message.contains("%1") ? message.arg(QDir::currentPath()) : message;
         QCOMPARE(fixture.Reports()[0], expected);
         QVERIFY(fixture.Form().isVisible());
-        QVERIFY(!FormShown);
+        QVERIFY(!fixture.Form().FormShown);
         QCOMPARE(fixture.Form().StringGrid1->Model().RowCount(), gridRows);
         QCOMPARE(fixture.PageMarked(), !emptyPageWritten);
         QVERIFY(emptyPageWritten == fixture.PageText().isEmpty());
-        QCOMPARE(Headwords ? Headwords->Count() : 0, headwordCount);
+        QCOMPARE(fixture.Form().Headwords ? fixture.Form().Headwords->Count() : 0, headwordCount);
         QCOMPARE(fixture.Form().StringGrid1->Row(), 0);
     }
 
@@ -217,7 +217,7 @@ private slots:
         QCOMPARE(fixture.Reports().size(), std::size_t(1));
         QCOMPARE(fixture.Reports()[0], QString("List index out of bounds (%1)").arg(last));
         QCOMPARE(grid.Row(), 0);
-        QCOMPARE(CurrentHeadword, kHeadwords[last]);
+        QCOMPARE(fixture.Form().CurrentHeadword, kHeadwords[last]);
     }
 
     // The entries are read from their file when shown. Either file of the pair changed on the
@@ -341,7 +341,7 @@ private slots:
         for (int row : {7, 8, 9}) {
             select(row);
             QCOMPARE(grid.Row(), row);
-            QCOMPARE(CurrentHeadword, kHeadwords[static_cast<std::size_t>(row)]);
+            QCOMPARE(form.CurrentHeadword, kHeadwords[static_cast<std::size_t>(row)]);
             QCOMPARE(fixture.PageText(), QString());
         }
         form.ComboBox1->setFocus();
@@ -360,7 +360,7 @@ private slots:
         QVERIFY(fixture.Form().close());
         QVERIFY(fixture.Reports().empty());
         QCOMPARE(fixture.Read("CFiles/history.trv"), std::string("\xC0\xC1\xC2\r\nONE\r\nTWO\r\n"));
-        QVERIFY(!Headwords);
+        QVERIFY(!fixture.Form().Headwords);
         QVERIFY(!fixture.Form().TimerHookMouse->Enabled());
         QVERIFY(!fixture.Form().TimerFocusWB->Enabled());
     }

@@ -332,7 +332,7 @@ TEST(ProgramEnd, DictionaryFilesChangedOnTheDiskNeverShowAnotherRowsEntry) {
                 HandOver("cat");
                 CheckOwnEntryShown(form, "the hand-over of cat");
                 std::fprintf(stderr, "shown: row %d, %s\n", form.StringGrid1->Model().Row(),
-                             CurrentHeadword.c_str());
+                             form.CurrentHeadword.c_str());
                 form.close();
             });
             const std::string what =

@@ -58,7 +58,7 @@ private slots:
         Type(fixture, "a2");
         QCOMPARE(grid.Row(), 200);
         QCOMPARE(grid.Model().TopRow(), 200 - 12);  // the 13th of 22 visible rows
-        QCOMPARE(CurrentHeadword, std::string("A200"));
+        QCOMPARE(form.CurrentHeadword, std::string("A200"));
         QCOMPARE(form.ComboBox1->currentText(), QString("a2"));
         QVERIFY(fixture.PageText().startsWith("A200"));
 
@@ -102,7 +102,7 @@ private slots:
         QVERIFY(fixture.PageMarked());
         QCOMPARE(form.StringGrid1->Row(), 300);
         QCOMPARE(form.StringGrid1->Model().TopRow(), top);
-        QCOMPARE(CurrentHeadword, std::string("B"));
+        QCOMPARE(form.CurrentHeadword, std::string("B"));
     }
 
     void AResizedWindowCentresWithItsOwnHalf() {
@@ -122,7 +122,7 @@ private slots:
         fixture.MarkPage();
         form.ComboBox1->showPopup();
         QAbstractItemView* list = form.ComboBox1->view();
-        QVERIFY2(WaitUntil([&] { return list->isVisible(); }), "the list never opened");
+        QTRY_VERIFY2(list->isVisible(), "the list never opened");
         const QModelIndex second = list->model()->index(1, 0);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(second).center());
         QCOMPARE(form.ComboBox1->currentText(), QString("BA"));
@@ -205,7 +205,7 @@ private slots:
         Type(fixture, "a2");
         form.StringGrid1->setFocus();
         QTest::keyClick(form.StringGrid1, Qt::Key_Down);
-        QCOMPARE(CurrentHeadword, std::string("A201"));
+        QCOMPARE(form.CurrentHeadword, std::string("A201"));
         QVERIFY(fixture.PageText().startsWith("A201"));
         QCOMPARE(form.ComboBox1->currentText(), QString());
     }

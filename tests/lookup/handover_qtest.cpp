@@ -365,7 +365,8 @@ private slots:
         });
         QCOMPARE(RunLaterStart({"--lookup", text}).exitCode, 0);
         // The word forms load on a thread of their own, after the later start has ended.
-        QVERIFY2(WaitUntil([&] { return window.Shown().box == box; }), "nothing was looked up");
+        QTRY_VERIFY2_WITH_TIMEOUT(window.Shown().box == box, "nothing was looked up",
+                                  kWaitLimitMilliseconds);
         const RunningWindow::State shown = window.Shown();
         QCOMPARE(shown.box, box);
         QCOMPARE(shown.row, row);
@@ -388,8 +389,8 @@ private slots:
             [&](SingleWindow::Window& served) { gate.Wire(served); });
         const RunningWindow::State before = window.Shown();
         QCOMPARE(SendRaw("VOMBRA/1 LOOKUP - dogs\n"), QByteArray("OK\n"));
-        QVERIFY2(WaitUntil([&] { return gate.Begun() == 1; }),
-                 "the word forms never began to load");
+        QTRY_VERIFY2_WITH_TIMEOUT(gate.Begun() == 1, "the word forms never began to load",
+                                  kWaitLimitMilliseconds);
         QCOMPARE(SendRaw("VOMBRA/1 LOOKUP - " + second + "\n"), QByteArray("OK\n"));
         QCOMPARE(window.Shown(), before);
 
@@ -398,8 +399,9 @@ private slots:
         QVERIFY(window.Fixture().PageText().contains("entry of BIG CAT"));
 
         gate.Open();
-        QVERIFY2(WaitUntil([&] { return window.Shown().box == "cat"; }),
-                 "the hand-overs were not done once the word forms had loaded");
+        QTRY_VERIFY2_WITH_TIMEOUT(window.Shown().box == "cat",
+                                  "the hand-overs were not done once the word forms had loaded",
+                                  kWaitLimitMilliseconds);
         QCOMPARE(window.Shown(), (RunningWindow::State{"cat", 3, {"DOG", "BIG CAT", "OLD"}}));
         QVERIFY(window.Fixture().PageText().contains("entry of CAT"));
         QCOMPARE(gate.Begun(), 1);
@@ -417,13 +419,15 @@ private slots:
             [&](SingleWindow::Window& served) { gate.Wire(served); });
         QCOMPARE(SendRaw("VOMBRA/1 LOOKUP - dogs\n"), QByteArray("OK\n"));
         QCOMPARE(SendRaw("VOMBRA/1 LOOKUP - cat\n"), QByteArray("OK\n"));
-        QVERIFY2(WaitUntil([&] { return window.Shown().box == "cat"; }), "cat was not looked up");
+        QTRY_VERIFY2_WITH_TIMEOUT(window.Shown().box == "cat", "cat was not looked up",
+                                  kWaitLimitMilliseconds);
         QCOMPARE(window.Shown(), (RunningWindow::State{"cat", 3, {"ANT", "OLD"}}));
         QCOMPARE(window.Fixture().Reports(),
                  (std::vector<QString>{QString(GatedLoad::kFailure) + "."}));
 
         QCOMPARE(SendRaw("VOMBRA/1 LOOKUP - dogs\n"), QByteArray("OK\n"));
-        QVERIFY2(WaitUntil([&] { return window.Shown().box == "dog"; }), "dogs was not looked up");
+        QTRY_VERIFY2_WITH_TIMEOUT(window.Shown().box == "dog", "dogs was not looked up",
+                                  kWaitLimitMilliseconds);
         QCOMPARE(window.Shown(), (RunningWindow::State{"dog", 4, {"CAT", "ANT", "OLD"}}));
         QCOMPARE(gate.Begun(), 2);
     }
@@ -436,14 +440,15 @@ private slots:
             std::vector<std::string>{}, [] { WriteLanguageRecord("en_US\n"); },
             [&](SingleWindow::Window& served) { gate.Wire(served); });
         QCOMPARE(SendRaw("VOMBRA/1 LOOKUP - dogs\n"), QByteArray("OK\n"));
-        QVERIFY2(WaitUntil([&] { return gate.Begun() == 1; }),
-                 "the word forms never began to load");
+        QTRY_VERIFY2_WITH_TIMEOUT(gate.Begun() == 1, "the word forms never began to load",
+                                  kWaitLimitMilliseconds);
         QVERIFY(window->Form().close());
         QCOMPARE(window->Fixture().Read("CFiles/history.trv"), std::string("OLD\r\n"));
         window.reset();
 
         gate.Open();
-        QVERIFY2(WaitUntil([&] { return gate.Released(); }), "the load's thread never ended");
+        QTRY_VERIFY2_WITH_TIMEOUT(gate.Released(), "the load's thread never ended",
+                                  kWaitLimitMilliseconds);
     }
 
     // Asked to read the dictionary again, the window shows the new pair's row 0 with an empty
@@ -461,8 +466,8 @@ private slots:
         QCOMPARE(run.errors, QString());
         const RunningWindow::State expected{"", 0, {"ANT", "OLD"}};
         QCOMPARE(window.Shown(), expected);
-        QCOMPARE(Headwords->Count(), 2);
-        QCOMPARE(CurrentHeadword, std::string("ELK"));
+        QCOMPARE(window.Form().Headwords->Count(), 2);
+        QCOMPARE(window.Form().CurrentHeadword, std::string("ELK"));
         QCOMPARE(window.Form().pos(), place);
         QVERIFY(window.Fixture().Reports().empty());
 
@@ -472,7 +477,7 @@ private slots:
                  (std::vector<QString>{"Cannot open file \"" + QDir::currentPath() +
                                        "/Synonyms/Synonyms.uvs\". No such file or directory."}));
         QCOMPARE(window.Shown(), expected);
-        QCOMPARE(Headwords->Count(), 2);
+        QCOMPARE(window.Form().Headwords->Count(), 2);
         QCOMPARE(RunLaterStart({"--lookup", "fox"}).exitCode, 0);
         QCOMPARE(window.Shown(), (RunningWindow::State{"fox", 1, {"ELK", "ANT", "OLD"}}));
     }

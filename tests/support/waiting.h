@@ -4,38 +4,18 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
 
 namespace vombra {
 
-// Waiting in tests: for a condition, never for a fixed time. Each wait is bounded, and answers
-// whether the condition came, so that the caller fails with its own message:
-//     QVERIFY2(WaitUntil([&] { return list->isVisible(); }), "the list never opened");
+// Waiting in tests: for a condition, never for a fixed time. A Qt Test waits for a condition
+// with QTRY_VERIFY2 or QTRY_COMPARE (with this limit where it waits for another thread); the
+// helpers here wait for a window that runs a loop of its own, which the action opening it
+// enters before a QTRY could begin. Each wait is bounded, and answers whether the window came,
+// so that the caller fails with its own message.
 
 inline constexpr int kWaitLimitMilliseconds = 10000;
-
-// Processes events in a local loop, checking the condition every few milliseconds, until it
-// holds or the limit has passed; true when it holds.
-inline bool WaitUntil(const std::function<bool()>& condition,
-                      int limitMilliseconds = kWaitLimitMilliseconds) {
-    if (condition()) {
-        return true;
-    }
-    const QDeadlineTimer deadline(limitMilliseconds);
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (condition() || deadline.hasExpired()) {
-            loop.quit();
-        }
-    });
-    poll.start();
-    loop.exec();
-    return condition();
-}
 
 // Runs an action that opens a window with a loop of its own (a modal dialog or a popup menu)
 // and returns only once it has closed. As soon as `find` answers the window, it goes to

@@ -17,7 +17,6 @@
 
 #include "dictionary/errors.h"
 #include "tests/support/reportrecorder.h"
-#include "tests/support/waiting.h"
 #include "toolkit/application.h"
 #include "toolkit/shownline.h"
 
@@ -126,7 +125,7 @@ void StringGridTest::SendMouse(QEvent::Type type, int y, Qt::MouseButtons button
 
 // Runs the event loop until the grid is at the row or above it; fails if it never gets there.
 void StringGridTest::WaitForRowAtMost(int row) {
-    QVERIFY2(WaitUntil([&] { return grid_->Row() <= row; }), "the row never came up");
+    QTRY_VERIFY2(grid_->Row() <= row, "the row never came up");
 }
 
 void StringGridTest::rowsAreNineteenPixelsApartAndTwentyTwoFitAtTheDesignHeight() {
