@@ -226,9 +226,6 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    char name[] = "Vombra";
-    char* plainArguments[] = {name, nullptr};
-    vombra::SingleWindow singleWindow(1, plainArguments);
     vombra::InitializeWbPopup();
     QApplication application(argc, argv);
     QStringList arguments = QCoreApplication::arguments().mid(1);
@@ -243,7 +240,15 @@ int main(int argc, char** argv) {
         Fail("usage: lookup_bench [--launcher] VOMBRA_BINARY [DICTIONARY_FOLDER] [--samples N]");
     }
     {
-        Bench bench(arguments[0], launcher, arguments.value(1));
+        // Both found before the bench moves into its working folder.
+        const QString binary = QFileInfo(arguments[0]).absoluteFilePath();
+        const QString dictionary =
+            arguments.size() > 1 ? QFileInfo(arguments[1]).absoluteFilePath() : QString();
+        Bench bench(binary, launcher, dictionary);
+        // Made in the window's working folder, which names its socket, as the program is.
+        char name[] = "Vombra";
+        char* plainArguments[] = {name, nullptr};
+        vombra::SingleWindow singleWindow(1, plainArguments);
         bench.Start(singleWindow);
         bench.Run(samples);
     }
