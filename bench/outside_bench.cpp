@@ -12,7 +12,8 @@
 // the moments the programs report themselves. One second after the pane is drawn it reads the
 // memory of the process tree. On a dictionary with Latin headwords it then types five single
 // letters into Vombra's search box (Ctrl+A before each), timing each from the key to the pane
-// drawn: the first lookup after start against the later ones.
+// drawn, and then the same five again: the first lookup after start against the same lookup
+// made later (their entries differ in length, so the first is compared with itself).
 //
 // keys: starts both programs side by side on one screen (the floor given the dictionary, so
 // that it answers keys) and types prefixes of 2 to 6 letters of headwords spread over the
@@ -79,6 +80,7 @@ constexpr Nanoseconds kMemoryDelay = 1'000'000'000;
 // Time for the window to take the X focus before the first key.
 constexpr auto kFocusDelay = std::chrono::milliseconds(100);
 constexpr int kStartupLookups = 5;
+constexpr double kFirstLookupGoal = 1.2;
 
 Nanoseconds Now() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -579,7 +581,7 @@ std::string LookupLetters(const vombra::LineList& headwords, std::size_t wanted)
 struct StartupSamples {
     std::vector<double> mapped, windowPainted, paneDrawn, written, painted, distinct, pss;
     std::map<std::string, std::vector<double>> pssByKind;
-    std::vector<double> firstLookup, laterLookups;
+    std::vector<double> firstLookup, laterLookups, firstLookupLater;
     std::string warning;
 };
 
@@ -615,12 +617,16 @@ void RunStartup(XSession& screen, const std::string& program, const std::string&
             const std::string letters = LookupLetters(LoadHeadwords(dictionary), kStartupLookups);
             screen.Focus(started.window);
             std::printf("  lookups");
-            for (std::size_t i = 0; i < letters.size(); ++i) {
-                const auto time = TimeKey(screen, started, letters[i], i > 0);
+            for (std::size_t i = 0; i < 2 * letters.size(); ++i) {
+                const char letter = letters[i % letters.size()];
+                const auto time = TimeKey(screen, started, letter, i > 0);
                 if (!time) {
-                    Fail(std::string("typing \"") + letters[i] + "\" changed nothing");
+                    Fail(std::string("typing \"") + letter + "\" changed nothing");
                 }
-                (i == 0 ? samples.firstLookup : samples.laterLookups).push_back(*time);
+                (i == 0                ? samples.firstLookup
+                 : i == letters.size() ? samples.firstLookupLater
+                                       : samples.laterLookups)
+                    .push_back(*time);
                 std::printf(" %.0f", *time);
             }
         }
@@ -694,9 +700,12 @@ void MeasureStartup(XSession& screen, const std::string& name, const std::string
                 memory, memoryGoal, memory <= memoryGoal ? "met" : "MISSED");
     if (latin) {
         const double first = Median(vombra.firstLookup);
-        const double later = Median(vombra.laterLookups);
-        std::printf("  goal: first lookup %.0f ms <= later lookups' median %.0f ms %s\n", first,
-                    later, first <= later ? "met" : "MISSED");
+        const double again = Median(vombra.firstLookupLater);
+        std::printf("  lookups after the first: median %.1f ms\n", Median(vombra.laterLookups));
+        std::printf(
+            "  goal: first lookup %.1f ms / the same lookup later %.1f ms = %.2f <= %.1f %s\n",
+            first, again, first / again, kFirstLookupGoal,
+            first / again <= kFirstLookupGoal ? "met" : "MISSED");
     }
     std::printf("\n");
     std::fflush(stdout);
