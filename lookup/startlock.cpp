@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <thread>
 
 #include <QFile>
@@ -75,8 +76,8 @@ StartLock::Attempt StartLock::TryOnce() {
         }
         if (::flock(file, LOCK_EX | LOCK_NB) != 0) {
             const bool held = errno == EWOULDBLOCK;
+            problem_ = held ? HolderProblem(file) : CannotMakeProblem();
             ::close(file);
-            problem_ = held ? HolderProblem() : CannotMakeProblem();
             return held ? Attempt::Held : Attempt::Failed;
         }
         if (!StillNamed(file, path_)) {
@@ -98,13 +99,12 @@ StartLock::Attempt StartLock::TryOnce() {
     return Attempt::Failed;
 }
 
-// The process named in the file's first line; 0 when it names none.
-std::string StartLock::HolderProblem() const {
-    long long holder = 0;
-    QFile file(QFile::decodeName(QByteArray::fromStdString(path_)));
-    if (file.open(QIODevice::ReadOnly)) {
-        holder = std::max(0LL, file.readLine(32).trimmed().toLongLong());
-    }
+// The process named in the first line of the file open as `file`; 0 when it names none.
+std::string StartLock::HolderProblem(int file) const {
+    char text[32] = {};
+    const ssize_t read = ::pread(file, text, sizeof text - 1, 0);
+    long long holder = read > 0 ? std::strtoll(text, nullptr, 10) : 0;
+    holder = std::max(0LL, holder);
     return FormatText(Translate("The lock \"%s\" is held by process %lld"), path_.c_str(), holder);
 }
 

@@ -28,7 +28,7 @@ public:
 private:
     enum class Attempt { Taken, Held, Failed };
     Attempt TryOnce();
-    std::string HolderProblem() const;
+    std::string HolderProblem(int file) const;
     std::string CannotMakeProblem() const;
 
     std::string path_;

@@ -205,8 +205,9 @@ std::pair<int, int> TWebBrowser::SelectionRange() const {
 
 void TWebBrowser::Select(int anchor, int focus) {
     const auto before = SelectionRange();
-    page_->anchor = TextMap().PointOf(anchor);
-    page_->focus = TextMap().PointOf(focus);
+    const PageTextMap& text = TextMap();
+    page_->anchor = text.PointOf(anchor);
+    page_->focus = text.PointOf(focus);
     const auto after = SelectionRange();
     if (after != before) {
         viewport()->update();
@@ -462,8 +463,8 @@ void TWebBrowser::mouseMoveEvent(QMouseEvent* event) {
                                static_cast<long long>(verticalScrollBar()->minimum()),
                                static_cast<long long>(verticalScrollBar()->maximum()))));
             }
-            const int anchor = TextMap().IndexOf(page_->anchor);
-            Select(anchor, TextMap().IndexAt(PagePoint(point)));
+            const PageTextMap& text = TextMap();
+            Select(text.IndexOf(page_->anchor), text.IndexAt(PagePoint(point)));
         }
     }
     UpdateCursor(point);

@@ -1,4 +1,6 @@
 // Where the hand-over's socket lies without XDG_RUNTIME_DIR, and how a start takes its lock.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -249,6 +251,18 @@ TEST_F(StartLockFile, ALockThatARunningStartHoldsIsKept) {
     EXPECT_EQ(lock.Problem(), "The lock \"" + Path().toStdString() + "\" is held by process " +
                                   std::to_string(::getpid()));
     EXPECT_TRUE(fs::exists(folder_.Path("window.socket.lock")));
+}
+
+// A held lock whose file names no process, or garbage, is still held; the message names none.
+TEST_F(StartLockFile, AHeldLockOfGarbageNamesNoProcess) {
+    folder_.Write("window.socket.lock", "no\nlock\n");
+    const int holder = ::open(folder_.Path("window.socket.lock").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    StartLock lock(Path());
+    EXPECT_FALSE(lock.Take(std::chrono::milliseconds(0)));
+    EXPECT_EQ(lock.Problem(), "The lock \"" + Path().toStdString() + "\" is held by process 0");
+    ::close(holder);
 }
 
 // Two starts of one moment: the second waits for the first, and takes the lock once the first
