@@ -21,6 +21,7 @@
 #include "lookup/wordforms.h"
 #include "lookup/wordformsloader.h"
 #include "toolkit/application.h"
+#include "toolkit/windowactivation.h"
 
 namespace vombra {
 
@@ -91,18 +92,6 @@ QString SelectionText(bool clipboard) {
     QClipboard* board = QGuiApplication::clipboard();
     const bool selection = !clipboard && board->supportsSelection();
     return board->text(selection ? QClipboard::Selection : QClipboard::Clipboard);
-}
-
-void BringToFront(QWidget& form, const std::string& activationToken) {
-    // Qt's Wayland platform hands this variable to the compositor when the window asks to
-    // be activated.
-    if (!activationToken.empty() && QGuiApplication::platformName() == QLatin1String("wayland")) {
-        qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activationToken));
-    }
-    form.setWindowState(form.windowState() & ~Qt::WindowMinimized);
-    form.show();
-    form.raise();
-    form.activateWindow();
 }
 
 }  // namespace
@@ -247,7 +236,7 @@ void SingleWindow::Take(const WindowRequest& request, bool atStartUp) {
             return;
         }
         if (window_->widget->isVisible()) {
-            BringToFront(*window_->widget, request.activationToken);
+            ActivateWindowFor(*window_->widget, request.activationToken);
         }
         if (lookUp) {
             turns_.push_back({request.kind, std::move(text), atStartUp});

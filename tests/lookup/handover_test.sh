@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The real program on both sides of the hand-over, under Xvfb: a start with a word when no
-# window runs, later starts with the selection, the clipboard, an activation and an empty
-# text, two starts at the same moment, and a start after a crash left its socket behind;
-# inflected words found by their stems, and the dictionary read again on request. vombra-send,
-# as the launcher runs it, starts the window when none runs and hands over to one that runs.
+# window runs, later starts with the selection, the clipboard, an activation (with a desktop's
+# launch ID) and an empty text, two starts at the same moment, and a start after a crash left
+# its socket behind; inflected words found by their stems, and the dictionary read again on
+# request. vombra-send, as the launcher runs it, starts the window when none runs and hands
+# over to one that runs.
 # What each window showed is read back from its history file, which it saves on SIGTERM:
 # every lookup records the headword shown before it.
 set -euo pipefail
@@ -109,6 +110,11 @@ clipboard_owner=$!
 kill "$clipboard_owner"
 "$binary" --activate || fail "--activate ended with $?"
 "$sender" "$binary" --activate || fail "the sender's --activate ended with $?"
+# The launch ID a desktop starts the launcher with goes on the window for the window manager.
+launch='launch-1_TIME4000000000'
+DESKTOP_STARTUP_ID=$launch "$sender" "$binary" --activate ||
+    fail "--activate with a launch ID ended with $?"
+wait_until 'xprop -name "$title" _NET_STARTUP_ID 2>/dev/null | grep -qF "\"$launch\""'
 for start in "$binary" "$sender $binary"; do
     status=0
     # shellcheck disable=SC2086
