@@ -41,10 +41,15 @@ done
 # Hunspell's library package carries its version in its name.
 grep -q "libhunspell-" <<<"$depends" || fail "Depends lacks libhunspell: $depends"
 # Nothing beyond Qt Widgets, ICU, litehtml and Hunspell (and the C and C++ run-time): Qt
-# Network would bring TLS, Kerberos and proxy libraries.
+# Network would bring TLS, Kerberos and proxy libraries. The X protocol library that the
+# window speaks the startup notification with is one Qt's own X11 platform needs already.
 others=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' |
-    grep -Evx 'libqt6widgets6|libqt6gui6|libqt6core6|libicu[0-9]+|liblitehtml[0-9]+|libhunspell-[0-9.-]+|libgumbo[0-9]+|libstdc\+\+6|libc6|libgcc-s1' || true)
+    grep -Evx 'libqt6widgets6|libqt6gui6|libqt6core6|libicu[0-9]+|liblitehtml[0-9]+|libhunspell-[0-9.-]+|libgumbo[0-9]+|libstdc\+\+6|libc6|libgcc-s1|libxcb1' || true)
 [ -z "$others" ] || fail "Depends names more than Qt Widgets, ICU, litehtml and Hunspell: $others"
+if grep -q "libxcb1" <<<"$depends"; then
+    dpkg-query -W -f='${Depends}' libqt6gui6 | tr ',' '\n' | grep -q "^ *libxcb1\b" ||
+        fail "Depends names libxcb1, which libqt6gui6 does not bring"
+fi
 recommends=$(field Recommends)
 for recommended in hunspell-ru hunspell-uk hunspell-bg hunspell-en-us qt6-wayland wl-clipboard \
     qt6-translations-l10n gettext-base; do
