@@ -38,9 +38,11 @@ xvfb=
 start_xvfb() {
     display=$((1000 + RANDOM % 20000))
     [ ! -e "/tmp/.X$display-lock" ] || return 1
-    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp 2>"$work/xvfb.log" &
+    Xvfb ":$display" -screen 0 1024x768x24 -noreset -nolisten tcp 2>"$work/xvfb.log" &
     xvfb=$!
-    # The server answers within 30 s, or has ended because the number was taken after all.
+    # The server answers within 30 s, or has ended because the number was taken after all. It
+    # does not reset when the probe, its first client, leaves (-noreset): a server that resets
+    # refuses the program for a moment.
     for _ in $(seq 1 300); do
         xdpyinfo -display ":$display" >/dev/null 2>&1 && return 0
         kill -0 "$xvfb" 2>/dev/null || return 1

@@ -23,7 +23,7 @@ printf 'keep' >"$work/Synonyms/history.trv.k1lL3d"
 cd "$work"
 
 status=0
-QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash -c '
     "$1" >program.log 2>&1 &
     pid=$!
     for attempt in $(seq 1 150); do
