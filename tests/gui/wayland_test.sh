@@ -234,7 +234,8 @@ wait_until clipboard_holds feline ||
 
 # The About box: "?" opens it at its size and draws it; the close box of the title bar that Qt
 # draws for it closes it (the box has no keyboard command: Escape and Enter do nothing), and the
-# main window goes on.
+# main window goes on. So it does after the title bar's minimise button: weston cannot show a
+# minimised window again, and the box, still open, would block the main window for good.
 about_shown() {
     about=$(view_place "top-level window 'About Vombra'" opaque)
     [ -n "$about" ]
@@ -250,25 +251,39 @@ about_drawn() {
     rm -r "${picture%/*}"
     [ "$about_lines" -ge 2 ]
 }
+# Clicks a button of the title bar that Qt draws: 0 the close box, 1 maximise, 2 minimise,
+# each 18 pixels wide, 5 apart, from 8 pixels left of the surface's right edge, in the middle
+# of the bar.
+click_about_button() {
+    local frame_top frame_right
+    read -r _ frame_top frame_right _ <<<"$(view_place "top-level window 'About Vombra'" position)"
+    xdotool mousemove $((frame_right - 8 - 9 - 23 * $1)) $(((frame_top + about_top) / 2)) click 1
+    rest_pointer
+}
 # The compositor places the box, maybe under the window's pointer rest: the screen's corner is
 # out of its content.
-# shellcheck disable=SC2046
-xdotool mousemove $(point 227 27) click 1 mousemove 0 0
-wait_until about_shown || give_up "\"?\" opened no About box"
-read -r about_left about_top about_right about_bottom <<<"$about"
+open_about() {
+    # shellcheck disable=SC2046
+    xdotool mousemove $(point 227 27) click 1 mousemove 0 0
+    wait_until about_shown || give_up "\"?\" opened no About box"
+    read -r about_left about_top about_right about_bottom <<<"$about"
+}
+open_about
 [ $((about_right - about_left))x$((about_bottom - about_top)) = 139x83 ] ||
     fail "the About box opened at $((about_right - about_left))x$((about_bottom - about_top)), not at its size 139x83"
 wait_until about_drawn || fail "the About box is not drawn: $about_lines lines of ink, expected at least 2"
 [ -z "$keep" ] || cp "$(screenshot)" "$keep/weston-about.png"
-# Qt's close box is the title bar's last button: 18 pixels wide, 8 from the surface's right
-# edge, in the middle of the bar.
-read -r _ frame_top frame_right _ <<<"$(view_place "top-level window 'About Vombra'" position)"
-xdotool mousemove $((frame_right - 8 - 9)) $(((frame_top + about_top) / 2)) click 1
-rest_pointer
+click_about_button 0
 wait_until about_closed || give_up "the close box of the About box's title bar did not close it"
+click_row 0
+wait_until pane_shows 2 ||
+    fail "after the About box closed, a click on ANT in the list did not show its entry: $(pane_lines | wc -l) lines"
+open_about
+click_about_button 2
+wait_until about_closed || give_up "the minimise button of the About box's title bar left it shown"
 click_row 2
 wait_until pane_shows 4 ||
-    fail "after the About box, a click on DOG in the list did not show its entry: $(pane_lines | wc -l) lines"
+    fail "after the About box was minimised, a click on DOG in the list did not show its entry: $(pane_lines | wc -l) lines; the box should have closed"
 
 # Focus follows the pointer: with the keyboard focus in the list (the click above), the pointer
 # resting over the pane gives the pane the focus; Ctrl+A, which the list ignores, then selects
