@@ -5,9 +5,12 @@
 # weston-debug tells where the window lies). At scale 1: the window opens at its size and
 # draws row 0's entry; typing and a double-click in the entry look words up; a later start
 # hands a word over and ends, one process remaining; --clipboard after wl-copy; --selection
-# after wl-copy --primary, or the message of a desktop without a primary selection; SIGTERM
-# ends it with 0 and the history saved. At scale 2 the pane is drawn at full resolution. On
-# mutter, headless, the activation token of a later start reaches the compositor.
+# after wl-copy --primary, or the message of a desktop without a primary selection; the pane's
+# Copy menu puts a dragged selection on the clipboard; "?" opens the About box, drawn, which the
+# close box and the minimise button of its title bar close, leaving the main window usable; the
+# pointer resting over the pane takes the keyboard focus from the list; SIGTERM ends it with 0
+# and the history saved. At scale 2 the pane is drawn at full resolution. On mutter, headless,
+# the activation token of a later start reaches the compositor.
 # Which entry the pane shows is told by its lines of text: ANT 2, CAT 3, DOG 4.
 #     wayland_test.sh VOMBRA VOMBRA-SEND SHOTPROBE [FOLDER-FOR-THE-SCREENSHOTS]
 set -euo pipefail
