@@ -250,7 +250,8 @@ about_closed() {
 about_drawn() {
     local picture
     picture=$(screenshot) || return 1
-    about_lines=$("$probe" lines "$picture" "$about_left" "$about_top" 139 83 | wc -l)
+    about_lines=$("$probe" lines "$picture" "$about_left" "$about_top" \
+        $((about_right - about_left)) $((about_bottom - about_top)) | wc -l)
     rm -r "${picture%/*}"
     [ "$about_lines" -ge 2 ]
 }
