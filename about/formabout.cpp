@@ -6,10 +6,12 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFont>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QUrl>
+#include <QWindow>
 
 #include "resources/appicon.h"
 #include "toolkit/application.h"
@@ -66,6 +68,25 @@ TAbout::~TAbout() = default;
 void TAbout::closeEvent(QCloseEvent* event) {
     Guarded([this] { FormClose(); });
     QDialog::closeEvent(event);  // ends the modal run as rejected and hides the dialog
+}
+
+// Where the desktop draws no title bars (weston, GNOME), Qt draws the box's own, with minimise
+// and maximise buttons whatever its flags ask for, and a Wayland program cannot show a window
+// again once the desktop has minimised it. A minimised box would block the main window out of
+// reach (for good on weston, which lists no windows), so there minimising closes it.
+void TAbout::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        connect(windowHandle(), &QWindow::windowStateChanged, this, &TAbout::WindowStateChanged,
+                Qt::UniqueConnection);
+    }
+}
+
+// Closed from the event queue: the title bar's handler that minimised the box is still running.
+void TAbout::WindowStateChanged(Qt::WindowState state) {
+    if (state == Qt::WindowMinimized) {
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
 }
 
 // QDialog answers Escape with a reject and Enter with its default button. This dialog has no

@@ -17,7 +17,7 @@ namespace vombra {
 // The About box: the product's name and version, the maker's notice and the web site as a
 // link, laid out by about.ui. It has no keyboard command: only its title bar closes it (the
 // close box, the system menu, the system's close keystroke), and closing it releases it once
-// its modal run has returned.
+// its modal run has returned. On Wayland minimising it closes it too.
 class TAbout final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TAbout)
@@ -28,11 +28,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormClose();
+    void WindowStateChanged(Qt::WindowState state);
     void Label3MouseMove();
     void Label3MouseLeave();
     void Label3Click();

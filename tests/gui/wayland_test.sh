@@ -5,9 +5,12 @@
 # weston-debug tells where the window lies). At scale 1: the window opens at its size and
 # draws row 0's entry; typing and a double-click in the entry look words up; a later start
 # hands a word over and ends, one process remaining; --clipboard after wl-copy; --selection
-# after wl-copy --primary, or the message of a desktop without a primary selection; SIGTERM
-# ends it with 0 and the history saved. At scale 2 the pane is drawn at full resolution. On
-# mutter, headless, the activation token of a later start reaches the compositor.
+# after wl-copy --primary, or the message of a desktop without a primary selection; the pane's
+# Copy menu puts a dragged selection on the clipboard; "?" opens the About box, drawn, which the
+# close box and the minimise button of its title bar close, leaving the main window usable; the
+# pointer resting over the pane takes the keyboard focus from the list; SIGTERM ends it with 0
+# and the history saved. At scale 2 the pane is drawn at full resolution. On mutter, headless,
+# the activation token of a later start reaches the compositor.
 # Which entry the pane shows is told by its lines of text: ANT 2, CAT 3, DOG 4.
 #     wayland_test.sh VOMBRA VOMBRA-SEND SHOTPROBE [FOLDER-FOR-THE-SCREENSHOTS]
 set -euo pipefail
@@ -58,12 +61,16 @@ pids+=($!)
 wait_until test -s "$work/display" || give_up "Xvfb did not start"
 export DISPLAY=":$(cat "$work/display")"
 
-# No on-screen keyboard over the window (the input method is a program that ends at once), and
-# no panel in the screenshots.
+# No on-screen keyboard over the window (the input method is a program that ends at once), no
+# panel in the screenshots, and no fading out of a closed window: weston gives the keyboard back
+# to the window only once the fade has ended, about a second after each wl-paste (whose window
+# takes the keyboard to be offered the clipboard) or the About box closes, and keys typed
+# until then are lost.
 cat >"$work/weston.ini" <<'CONFIG'
 [shell]
 panel-position=none
 locking=false
+close-animation=none
 [input-method]
 path=/bin/true
 CONFIG
@@ -82,12 +89,18 @@ weston_answers() {
     timeout 10 weston-debug scene-graph 2>/dev/null | grep -q "^Output"
 }
 
-# The window's content, without the decoration that Qt draws: "left top right bottom" in the
-# compositor's coordinates.
-window_content() {
+# Where the compositor shows a surface, "left top right bottom" in its coordinates: of the first
+# view whose line holds the text, the field "position" (the whole surface) or "opaque".
+view_place() {
     timeout 10 weston-debug scene-graph 2>/dev/null |
-        awk "/top-level window 'Vombra: Dictionary of Synonyms'/ { found = 1 }
-             found && /opaque:/ { gsub(/[^0-9]+/, \" \"); print; exit }"
+        awk -v view="$1" -v field="$2:" 'index($0, view) { found = 1 }
+            found && index($0, field) { gsub(/[^0-9]+/, " "); print; exit }'
+}
+# weston draws no title bars: Qt draws them inside the window's surface, and the window's
+# content is the surface's opaque part.
+main_window="top-level window 'Vombra: Dictionary of Synonyms'"
+window_content() {
+    view_place "$main_window" opaque
 }
 window_shown() {
     content=$(window_content)
@@ -133,8 +146,20 @@ rest_pointer() {
 windows_running() {
     pgrep -c -f "^$binary( |$)" || true
 }
+clipboard() {
+    wl-paste --no-newline 2>/dev/null
+}
+clipboard_holds() {
+    [ "$(clipboard)" = "$1" ]
+}
+# Clicks the headword of the row (0 ANT, 1 CAT, 2 DOG) in the list, which takes the focus.
+click_row() {
+    # shellcheck disable=SC2046
+    xdotool mousemove $(point 60 $((58 + 19 * $1))) click 1
+    rest_pointer
+}
 
-echo "1. scale 1: drawing, typing, a double-click, hand-overs, the end"
+echo "1. scale 1: drawing, typing, a double-click, hand-overs, Copy, the About box, focus, the end"
 start_weston 1
 "$sender" "$binary" --activate >"$work/window.log" 2>&1 &
 window=$!
@@ -166,9 +191,6 @@ wait_until pane_shows 2 || fail "the hand-over did not look ANT up"
 
 wl-copy --foreground dog >/dev/null 2>&1 &
 copy=$!
-clipboard_holds() {
-    [ "$(wl-paste --no-newline 2>/dev/null)" = "$1" ]
-}
 wait_until clipboard_holds dog || fail "wl-copy did not take dog"
 "$binary" --clipboard || fail "--clipboard ended with $?"
 wait_until pane_shows 4 || fail "--clipboard did not look DOG up"
@@ -190,6 +212,96 @@ else
         fail "--selection without a primary selection said: $message"
 fi
 [ "$(windows_running)" -eq 1 ] || fail "$(windows_running) processes after the hand-overs"
+
+# Copy: a drag across "feline", the second line of CAT's entry, selects it, and the pane's menu
+# copies it. Not a double-click: that looks the word up, which records CAT in the history, and
+# a word that a headword begins with ("cat" in DOG's entry) shows that entry, with no selection.
+click_row 1
+wait_until pane_shows 3 || fail "a click on CAT in the list did not show its entry: $(pane_lines | wc -l) lines"
+read -r line_top line_bottom line_left line_right <<<"$(pane_lines | sed -n 2p)"
+line_middle=$(((line_top + line_bottom) / 2))
+xdotool mousemove $((line_left - 2)) "$line_middle" mousedown 1 \
+    mousemove $(((line_left + line_right) / 2)) "$line_middle" \
+    mousemove $((line_right + 2)) "$line_middle" mouseup 1 click 3
+menu_shown() {
+    menu=$(view_place "role xdg_popup" position)
+    [ -n "$menu" ]
+}
+wait_until menu_shown || give_up "a right click on the selected text opened no menu"
+# The menu has one item, Copy, and opens under the pointer.
+read -r menu_left menu_top menu_right menu_bottom <<<"$menu"
+xdotool mousemove $(((menu_left + menu_right) / 2)) $(((menu_top + menu_bottom) / 2)) click 1
+rest_pointer
+wait_until clipboard_holds feline ||
+    fail "Copy left \"$(clipboard)\" on the clipboard, not the selected \"feline\""
+
+# The About box: "?" opens it at its size and draws it; the close box of the title bar that Qt
+# draws for it closes it (the box has no keyboard command: Escape and Enter do nothing), and the
+# main window goes on. So it does after the title bar's minimise button: weston cannot show a
+# minimised window again, and the box, still open, would block the main window for good.
+about_shown() {
+    about=$(view_place "top-level window 'About Vombra'" opaque)
+    [ -n "$about" ]
+}
+about_closed() {
+    ! about_shown
+}
+# The picture with the name and the site beside it, and the maker's notice below them.
+about_drawn() {
+    local picture
+    picture=$(screenshot) || return 1
+    about_lines=$("$probe" lines "$picture" "$about_left" "$about_top" \
+        $((about_right - about_left)) $((about_bottom - about_top)) | wc -l)
+    rm -r "${picture%/*}"
+    [ "$about_lines" -ge 2 ]
+}
+# Clicks a button of the title bar that Qt draws: 0 the close box, 1 maximise, 2 minimise,
+# each 18 pixels wide, 5 apart, from 8 pixels left of the surface's right edge, in the middle
+# of the bar.
+click_about_button() {
+    local frame_top frame_right
+    read -r _ frame_top frame_right _ <<<"$(view_place "top-level window 'About Vombra'" position)"
+    xdotool mousemove $((frame_right - 8 - 9 - 23 * $1)) $(((frame_top + about_top) / 2)) click 1
+    rest_pointer
+}
+# The compositor places the box, maybe under the window's pointer rest: the screen's corner is
+# out of its content.
+open_about() {
+    # shellcheck disable=SC2046
+    xdotool mousemove $(point 227 27) click 1 mousemove 0 0
+    wait_until about_shown || give_up "\"?\" opened no About box"
+    read -r about_left about_top about_right about_bottom <<<"$about"
+}
+open_about
+[ $((about_right - about_left))x$((about_bottom - about_top)) = 139x83 ] ||
+    fail "the About box opened at $((about_right - about_left))x$((about_bottom - about_top)), not at its size 139x83"
+wait_until about_drawn || fail "the About box is not drawn: $about_lines lines of ink, expected at least 2"
+[ -z "$keep" ] || cp "$(screenshot)" "$keep/weston-about.png"
+click_about_button 0
+wait_until about_closed || give_up "the close box of the About box's title bar did not close it"
+click_row 0
+wait_until pane_shows 2 ||
+    fail "after the About box closed, a click on ANT in the list did not show its entry: $(pane_lines | wc -l) lines"
+open_about
+click_about_button 2
+wait_until about_closed || give_up "the minimise button of the About box's title bar left it shown"
+click_row 2
+wait_until pane_shows 4 ||
+    fail "after the About box was minimised, a click on DOG in the list did not show its entry: $(pane_lines | wc -l) lines; the box should have closed"
+
+# Focus follows the pointer: with the keyboard focus in the list (the click above), the pointer
+# resting over the pane gives the pane the focus; Ctrl+A, which the list ignores, then selects
+# the whole entry there, and Ctrl+C copies it.
+# shellcheck disable=SC2046
+xdotool mousemove $(point 500 300)
+dog_entry=$(printf 'DOG\ncat hound\npuppy\npooch')
+pane_takes_keys() {
+    xdotool key ctrl+a ctrl+c
+    clipboard_holds "$dog_entry"
+}
+wait_until pane_takes_keys ||
+    fail "with the pointer over the pane, Ctrl+A and Ctrl+C copied \"$(clipboard)\", not DOG's entry: the pane did not take the focus from the list"
+rest_pointer
 
 kill -TERM "$window"
 status=0
