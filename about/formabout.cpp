@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFont>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -76,7 +75,7 @@ void TAbout::closeEvent(QCloseEvent* event) {
 // reach (for good on weston, which lists no windows), so there minimising closes it.
 void TAbout::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    if (OnWayland()) {
         connect(windowHandle(), &QWindow::windowStateChanged, this, &TAbout::WindowStateChanged,
                 Qt::UniqueConnection);
     }

@@ -86,7 +86,7 @@ QString WaylandSelectionText(bool clipboard) {
 // The primary selection where the platform has one; elsewhere the clipboard, which is what
 // Qt can read there. On Wayland, what wl-paste reads.
 QString SelectionText(bool clipboard) {
-    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+    if (OnWayland()) {
         return WaylandSelectionText(clipboard);
     }
     QClipboard* board = QGuiApplication::clipboard();

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -76,6 +77,10 @@ QString AddressText(const void* address) {
 }
 
 }  // namespace
+
+bool OnWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 QString TitleFromFileName(const QString& fileName) {
     return QString::fromStdString(TitleFromFileName(fileName.toStdString()));

@@ -34,6 +34,10 @@ public:
     static void SetInteractive(bool interactive);
 };
 
+// Whether the windows are a Wayland compositor's surfaces: Qt's platform is "wayland" or one of
+// its variants ("wayland-egl").
+bool OnWayland();
+
 // TitleFromFileName (dictionary/errors.h) of a file name given as a QString.
 QString TitleFromFileName(const QString& fileName);
 

@@ -1,9 +1,9 @@
 #include "toolkit/windowactivation.h"
 
-#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 
+#include "toolkit/application.h"
 #include "toolkit/x11startup.h"
 
 namespace vombra {
@@ -11,7 +11,7 @@ namespace vombra {
 void ActivateWindowFor(QWidget& window, const std::string& activationToken) {
     // Qt's Wayland platform hands this variable to the compositor when the window asks to be
     // activated.
-    if (!activationToken.empty() && QGuiApplication::platformName() == QLatin1String("wayland")) {
+    if (!activationToken.empty() && OnWayland()) {
         qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activationToken));
     }
     window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
