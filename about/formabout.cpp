@@ -145,6 +145,11 @@ void ShowAboutDialog(QWidget* mainWindow, QPointer<TAbout>& about) {
                      &QObject::deleteLater);
     if (mainWindow != nullptr) {
         about->move(AboutDialogPlace(mainWindow->frameGeometry(), OuterSize(*about, *mainWindow)));
+        // The box stays above the window it blocks. A Wayland compositor raises the main window
+        // over a box that belongs to no window when the main window is clicked, and the box
+        // could then be out of sight while the main window takes no input.
+        about->createWinId();
+        about->windowHandle()->setTransientParent(mainWindow->windowHandle());
     }
     about->exec();
 }

@@ -47,7 +47,8 @@ inline constexpr const char* kSiteAddress = "https://vombra.example/";
 
 // What the main window's "?" button does: creates a new TAbout, stores it in `about` (which
 // empties itself once the dialog is released), places it centred over the main window
-// (AboutDialogPlace) and shows it application-modal; returns when it has closed. The event loop
+// (AboutDialogPlace), keeps it above that window and shows it application-modal; returns when
+// it has closed. The event loop
 // releases it afterwards, or the application does when it ends with the dialog still open. An
 // error raised while creating it leaves `about` empty and goes to the caller. Without a main
 // window the dialog is centred on the screen.

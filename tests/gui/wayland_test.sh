@@ -6,8 +6,9 @@
 # draws row 0's entry; typing and a double-click in the entry look words up; a later start
 # hands a word over and ends, one process remaining; --clipboard after wl-copy; --selection
 # after wl-copy --primary, or the message of a desktop without a primary selection; the pane's
-# Copy menu puts a dragged selection on the clipboard; "?" opens the About box, drawn, which the
-# close box and the minimise button of its title bar close, leaving the main window usable; the
+# Copy menu puts a dragged selection on the clipboard; "?" opens the About box, drawn, which a
+# click on the main window leaves above it, and which the close box and the minimise button of
+# its title bar close, leaving the main window usable; the
 # pointer resting over the pane takes the keyboard focus from the list; SIGTERM ends it with 0
 # and the history saved. At scale 2 the pane is drawn at full resolution. On mutter, headless,
 # the activation token of a later start reaches the compositor.
@@ -235,10 +236,11 @@ rest_pointer
 wait_until clipboard_holds feline ||
     fail "Copy left \"$(clipboard)\" on the clipboard, not the selected \"feline\""
 
-# The About box: "?" opens it at its size and draws it; the close box of the title bar that Qt
-# draws for it closes it (the box has no keyboard command: Escape and Enter do nothing), and the
-# main window goes on. So it does after the title bar's minimise button: weston cannot show a
-# minimised window again, and the box, still open, would block the main window for good.
+# The About box: "?" opens it at its size and draws it, and it stays above the main window that
+# it blocks; the close box of the title bar that Qt draws for it closes it (the box has no
+# keyboard command: Escape and Enter do nothing), and the main window goes on. So it does after
+# the title bar's minimise button: weston cannot show a minimised window again, and the box,
+# still open, would block the main window for good.
 about_shown() {
     about=$(view_place "top-level window 'About Vombra'" opaque)
     [ -n "$about" ]
@@ -277,6 +279,36 @@ open_about
     fail "the About box opened at $((about_right - about_left))x$((about_bottom - about_top)), not at its size 139x83"
 wait_until about_drawn || fail "the About box is not drawn: $about_lines lines of ink, expected at least 2"
 [ -z "$keep" ] || cp "$(screenshot)" "$keep/weston-about.png"
+# A click on the main window, which the box blocks, leaves the box above it: the scene graph
+# lists the views of a layer from the top. weston shows the pointer as a view at the pointer's
+# place less the cursor's hot spot, and takes input in order: once that view has followed a
+# move made after the click, the click has been taken.
+about_above_window() {
+    timeout 10 weston-debug scene-graph 2>/dev/null |
+        awk -v about="top-level window 'About Vombra'" -v window="$main_window" '
+            index($0, about) { exit 0 } index($0, window) { exit 1 }'
+}
+cursor_place() {
+    timeout 10 weston-debug scene-graph 2>/dev/null | sed -n \
+        '/wl_pointer-cursor/,/position:/ s/.*position: (\(-\{0,1\}[0-9]*\), \(-\{0,1\}[0-9]*\)).*/\1 \2/p'
+}
+cursor_moved_from() {
+    cursor=$(cursor_place)
+    [ -n "$cursor" ] && [ "$cursor" != "$1" ]
+}
+cursor_at() {
+    [ "$(cursor_place)" = "$(($1 - hot_x)) $(($2 - hot_y))" ]
+}
+read -r click_x click_y <<<"$(point 600 300)"
+read -r rest_x rest_y <<<"$(point 100 300)"
+before=$(cursor_place)
+xdotool mousemove "$click_x" "$click_y"
+wait_until cursor_moved_from "$before" || give_up "weston did not show the pointer moving"
+read -r cursor_x cursor_y <<<"$cursor"
+hot_x=$((click_x - cursor_x)) hot_y=$((click_y - cursor_y))
+xdotool click 1 mousemove "$rest_x" "$rest_y"
+wait_until cursor_at "$rest_x" "$rest_y" || give_up "weston did not show the pointer at rest"
+about_above_window || fail "a click on the main window raised it over the About box"
 click_about_button 0
 wait_until about_closed || give_up "the close box of the About box's title bar did not close it"
 click_row 0
