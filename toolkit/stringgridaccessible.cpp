@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "toolkit/accessiblefactory.h"
 #include "toolkit/application.h"
 #include "toolkit/shownline.h"
 #include "toolkit/stringgrid.h"
@@ -194,22 +195,9 @@ private:
     mutable QHash<int, QAccessible::Id> rows_;
 };
 
-namespace {
-
-QAccessibleInterface* StringGridAccessibleFor(const QString& className, QObject* object) {
-    if (className == QLatin1String(TStringGrid::staticMetaObject.className())) {
-        if (auto* grid = qobject_cast<TStringGrid*>(object)) {
-            return new StringGridAccessible(grid);
-        }
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 void InstallStringGridAccessibility() {
     // Qt keeps a factory once, however often it is installed.
-    QAccessible::installFactory(StringGridAccessibleFor);
+    QAccessible::installFactory(AccessibleFactory<TStringGrid, StringGridAccessible>);
 }
 
 }  // namespace vombra

@@ -4,6 +4,7 @@
 
 #include <QAccessibleWidget>
 
+#include "toolkit/accessiblefactory.h"
 #include "toolkit/webbrowser.h"
 
 namespace vombra {
@@ -112,22 +113,9 @@ private:
     TWebBrowser* View() const { return static_cast<TWebBrowser*>(widget()); }
 };
 
-namespace {
-
-QAccessibleInterface* WebBrowserAccessibleFor(const QString& className, QObject* object) {
-    if (className == QLatin1String(TWebBrowser::staticMetaObject.className())) {
-        if (auto* view = qobject_cast<TWebBrowser*>(object)) {
-            return new WebBrowserAccessible(view);
-        }
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 void InstallWebBrowserAccessibility() {
     // Qt keeps a factory once, however often it is installed.
-    QAccessible::installFactory(WebBrowserAccessibleFor);
+    QAccessible::installFactory(AccessibleFactory<TWebBrowser, WebBrowserAccessible>);
 }
 
 }  // namespace vombra
