@@ -22,7 +22,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -47,17 +46,12 @@ namespace {
 using vombra::bench::Fail;
 using vombra::bench::MonotonicNanoseconds;
 using vombra::bench::Percentile;
+using vombra::bench::RunEventsFor;
 using vombra::bench::WaitFor;
 
 constexpr double kGoalMilliseconds = 50;
 // Between keys: a fast typist's pace.
 constexpr int kPauseMilliseconds = 20;
-
-void Pause(int milliseconds) {
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 double Milliseconds(std::int64_t from, std::int64_t to) {
     return static_cast<double>(to - from) / 1e6;
@@ -131,7 +125,7 @@ public:
     }
 
     void Run(const std::string& word) {
-        Pause(200);
+        RunEventsFor(200);
         const std::int64_t handedAt = MonotonicNanoseconds();
         const std::string path = vombra::WindowServerPath();
         handOver_ = std::thread([path, word] {
@@ -143,7 +137,7 @@ public:
         WaitFor("the load's start", [&](auto done) { WaitForLoadStart(done); });
         for (int key = 0; lookedUpAt_ == 0; ++key) {
             PressKey(letters_[static_cast<std::size_t>(key % 2)]);
-            Pause(kPauseMilliseconds);
+            RunEventsFor(kPauseMilliseconds);
         }
         if (loadEndedAt_ == 0) {
             Fail("the hand-over was looked up before the word forms had loaded");

@@ -19,13 +19,11 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include "bench/window_bench.h"
 #include "dictionary/codepage.h"
@@ -40,6 +38,7 @@ namespace {
 using vombra::bench::Fail;
 using vombra::bench::MonotonicNanoseconds;
 using vombra::bench::Percentile;
+using vombra::bench::RunEventsFor;
 using vombra::bench::WaitFor;
 
 constexpr double kMedianGoal = 1.25;
@@ -56,10 +55,7 @@ constexpr int kFrameMilliseconds = 17;
 void Settle() {
     static std::mt19937 random(20261215);
     std::uniform_int_distribution<int> phase(0, kFrameMilliseconds - 1);
-    QEventLoop loop;
-    QTimer::singleShot(kSettleMilliseconds + phase(random), Qt::PreciseTimer, &loop,
-                       &QEventLoop::quit);
-    loop.exec();
+    RunEventsFor(kSettleMilliseconds + phase(random));
 }
 
 struct Sample {

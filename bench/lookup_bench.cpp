@@ -22,12 +22,10 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include "bench/window_bench.h"
 #include "dictionary/codepage.h"
@@ -42,6 +40,7 @@ namespace {
 using vombra::bench::Fail;
 using vombra::bench::MonotonicNanoseconds;
 using vombra::bench::Percentile;
+using vombra::bench::RunEventsFor;
 using vombra::bench::WaitFor;
 
 constexpr int kWarmUpSamples = 3;
@@ -49,9 +48,7 @@ constexpr int kSettleMilliseconds = 100;
 constexpr int kMadeUpHeadwords = 5000;
 
 void Settle() {
-    QEventLoop loop;
-    QTimer::singleShot(kSettleMilliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
+    RunEventsFor(kSettleMilliseconds);
 }
 
 void WriteMadeUpDictionary(const QString& folder) {

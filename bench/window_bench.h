@@ -33,6 +33,13 @@ inline constexpr int kAnswerLimitMilliseconds = 30'000;
     std::exit(1);
 }
 
+// Runs the event loop for `milliseconds`: the windows finish what is pending meanwhile.
+inline void RunEventsFor(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // Runs the event loop until `start` calls the function it is given, at most the answer
 // limit; fails naming `what` when no answer has come by then.
 template <typename Start>
