@@ -16,6 +16,7 @@
 
 #include <xcb/xcb.h>
 
+#include "toolkit/startupid.h"
 #include "toolkit/windowactivation.h"
 
 namespace vombra {
